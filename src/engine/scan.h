@@ -1,0 +1,32 @@
+// One search run: the scan of one coordinate with its refinement walks.
+#ifndef SPIRAL_ENGINE_SCAN_H_
+#define SPIRAL_ENGINE_SCAN_H_
+
+#include "engine/real.h"
+#include "engine/search_host.h"
+#include "engine/search_state.h"
+
+namespace engine {
+
+enum class RunOutcome {
+  kCompleted,       // the scan passed ScanLimit and no key was waiting
+  kInterrupted,     // a key was waiting (it stays waiting)
+  kNumericFailure,  // a value could not be stored as a real, or the scan stalled
+};
+
+// What a run works on: the table and state owned by the driver, the host for
+// keys and progress, and whether progress is reported (effects mode).
+struct SearchContext {
+  const ParameterTable& table;
+  SearchState& state;
+  SearchHost& host;
+  bool report_progress;
+};
+
+// Scans coordinate state.Coordinate from start to state.ScanLimit. On
+// kNumericFailure no point is a result; state.Coordinate names the coordinate.
+RunOutcome ScanCoordinate(SearchContext& context, Real start);
+
+}  // namespace engine
+
+#endif  // SPIRAL_ENGINE_SCAN_H_

@@ -1,0 +1,41 @@
+// The engine's two contacts with the outside world: the keyboard (is a key
+// waiting, drop waiting keys) and the progress report. The engine includes no
+// console header; the driver implements this interface.
+#ifndef SPIRAL_ENGINE_SEARCH_HOST_H_
+#define SPIRAL_ENGINE_SEARCH_HOST_H_
+
+#include <cstdint>
+
+#include "engine/real.h"
+#include "engine/search_state.h"
+
+namespace engine {
+
+// One progress report, after a scan step or a walk step. Every value has been
+// written as a real, except y when the objective's value lies beyond the range
+// of a real: then it is the extended value itself (the panel shows it in its
+// exponent form).
+struct ProgressReport {
+  Extended value = 0;      // scan position or the walk's new point
+  Extended increment = 0;  // Increment
+  Extended x1 = 0, x2 = 0, x3 = 0;
+  Extended y = 0;          // Objective at the CurrentPoint
+  ClockReading start;      // SearchStart
+  int coordinate = 0;      // 1..3
+  std::int32_t iterations = 0;
+};
+
+class SearchHost {
+ public:
+  virtual ~SearchHost() = default;
+  // True when a key press is waiting; consumes nothing.
+  virtual bool KeyWaiting() = 0;
+  // Drops every waiting key.
+  virtual void FlushKeyboard() = 0;
+  // Called after every scan step and walk step, in effects mode only.
+  virtual void ReportProgress(const ProgressReport& report) = 0;
+};
+
+}  // namespace engine
+
+#endif  // SPIRAL_ENGINE_SEARCH_HOST_H_
