@@ -1,0 +1,18 @@
+// Picking one of the three items of a framed menu with the arrow keys.
+#ifndef SPIRAL_DIALOGS_MENU_SELECTOR_H_
+#define SPIRAL_DIALOGS_MENU_SELECTOR_H_
+
+#include "screen/console.h"
+
+namespace dialogs {
+
+// Menu 1 the function menu, 2 the what-next menu; item start shows the
+// highlight. Returns the item chosen with Enter, 1 to 3.
+int SelectMenuItem(screen::Console& console, int menu, int start);
+
+// The confirmation blink; leaves the item yellow on brown.
+void BlinkChosenItem(screen::Console& console, int menu, int item);
+
+}  // namespace dialogs
+
+#endif  // SPIRAL_DIALOGS_MENU_SELECTOR_H_

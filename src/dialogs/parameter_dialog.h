@@ -1,0 +1,29 @@
+// The framed dialog for one row of the parameter table, with its numeric
+// field editor.
+#ifndef SPIRAL_DIALOGS_PARAMETER_DIALOG_H_
+#define SPIRAL_DIALOGS_PARAMETER_DIALOG_H_
+
+#include <optional>
+#include <string_view>
+
+#include "engine/real.h"
+#include "screen/console.h"
+
+namespace dialogs {
+
+// Row 1-3: the limits of x1-x3; row 4: tolerance (upper field, second value)
+// and initial step (lower field, first value). Each value is written only when
+// its field is confirmed; CTRL+ENTER sets all_defaults and ends the dialog.
+void ParameterDialog(screen::Console& console, int row, engine::Real& first, engine::Real& second,
+                     bool& all_defaults);
+
+// Whether a typed text of "-", "." and digits may be converted.
+bool CheckNumberText(std::string_view text);
+
+// The value of a text that passed CheckNumberText and is not empty, stored as
+// a real; nullopt when it cannot be stored.
+std::optional<engine::Real> TextToReal(std::string_view text);
+
+}  // namespace dialogs
+
+#endif  // SPIRAL_DIALOGS_PARAMETER_DIALOG_H_

@@ -1,0 +1,15 @@
+// The effects-mode input stage: intro and function menu, then the parameter
+// dialogs, or all defaults after CTRL+ENTER.
+#ifndef SPIRAL_DRIVER_EFFECTS_INPUT_H_
+#define SPIRAL_DRIVER_EFFECTS_INPUT_H_
+
+#include "driver/program_state.h"
+#include "screen/console.h"
+
+namespace driver {
+
+void EffectsInputStage(screen::Console& console, ProgramState& state);
+
+}  // namespace driver
+
+#endif  // SPIRAL_DRIVER_EFFECTS_INPUT_H_
