@@ -1,11 +1,67 @@
 #include "dialogs/number_text.h"
 
-namespace dialogs {
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-// Placeholder until the search panel lands.
+namespace dialogs {
+namespace {
+
+// Decimal digits of the integer part in a fixed-point text such as
+// "-123.45...": the exact test for "magnitude below 10^36", since no extended
+// value equals 10^36 and the nearest one, 1e36L, lies below it.
+int IntegerDigits(const char* text, int length) {
+  const char* point = static_cast<const char*>(std::memchr(text, '.', length));
+  int digits = point != nullptr ? static_cast<int>(point - text) : length;
+  return text[0] == '-' ? digits - 1 : digits;
+}
+
+// The exponent form from "d.dddddddddddddddddE+dd" (the C library gives at
+// least two exponent digits): the same mantissa, the exponent in four digits.
+int WriteExponentForm(engine::Extended x, char* out) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.17LE", x);
+  const char* e = std::strchr(text, 'E');
+  int mantissa = static_cast<int>(e - text);
+  std::memcpy(out, text, mantissa);
+  int length = mantissa;
+  out[length++] = 'E';
+  out[length++] = e[1];
+  int exponent = std::atoi(e + 2);
+  for (int divisor = 1000; divisor > 0; divisor /= 10) {
+    out[length++] = static_cast<char>('0' + exponent / divisor % 10);
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string_view NumberTextInto(engine::Extended x, int n, NumberTextBuffer& buffer) {
+  char* out = buffer.data();
+  int length = 0;
+  if (std::isnan(x)) {
+    length = std::snprintf(out, buffer.size(), "NAN");
+  } else if (std::isinf(x)) {
+    length = std::snprintf(out, buffer.size(), x < 0 ? "-INF" : "INF");
+  } else if (x == 0) {
+    length = std::snprintf(out, buffer.size(), "0.00000000000000000");  // also -0
+  } else {
+    bool fixed = std::fabs(x) < 1e35L;
+    if (fixed || std::fabs(x) < 1e37L) {
+      length = std::snprintf(out, buffer.size(), "%.17Lf", x);
+      fixed = fixed || IntegerDigits(out, length) <= 36;
+    }
+    // A positive value's leading blank of the exponent form is never written.
+    if (!fixed) length = WriteExponentForm(x, out);
+  }
+  if (n < length) length = n < 0 ? 0 : n;
+  return std::string_view(out, static_cast<std::size_t>(length));
+}
+
 std::string NumberText(engine::Extended x, int n) {
-  (void)x;
-  return std::string(static_cast<std::size_t>(n), '?');
+  NumberTextBuffer buffer;
+  return std::string(NumberTextInto(x, n, buffer));
 }
 
 }  // namespace dialogs
