@@ -1,0 +1,230 @@
+#include "dialogs/parameter_dialog.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "engine/search_state.h"
+#include "screen/reveal_effects.h"
+
+namespace dialogs {
+namespace {
+
+constexpr int kFieldLeft = 31;
+// The cursor cell may go one column further than the 17 characters of text.
+constexpr int kLastTextColumn = 47;
+constexpr int kUpperFieldRow = 13;
+constexpr int kLowerFieldRow = 17;
+
+constexpr int kFieldInk = 15;
+constexpr int kFieldBackground = 0;
+
+constexpr std::array<std::uint8_t, 7> kCursorGlyphs = {249, 4, 254, 219, 177, 176, 32};
+constexpr int kGlyphMs = 115;
+
+// The exact reading of a field's text needs up to 95 bits.
+__extension__ typedef unsigned __int128 Wide;
+
+bool IsFieldCharacter(int code) {
+  return code == '-' || code == '.' || (code >= '0' && code <= '9');
+}
+
+// The glyph index runs 1..7 and survives from one field to the next.
+class FieldEditor {
+ public:
+  explicit FieldEditor(screen::Console& console) : console_(console) {}
+
+  void ResetGlyphs() { glyph_index_ = 1; }
+
+  // Lets the user type into the field on row until Enter or CTRL+ENTER;
+  // returns that key with the typed text in text. The glyph is removed.
+  int Edit(int row, std::string& text) {
+    console_.MoveCursor(kFieldLeft, row);
+    text.clear();
+    int code = 0;
+    do {
+      console_.FlushKeyboard();
+      AnimateUntilKey(row);
+      code = console_.ReadKey();
+      int column = console_.CursorColumn();
+      if (IsFieldCharacter(code) && column <= kLastTextColumn) {
+        console_.WriteChar(static_cast<std::uint8_t>(code));
+        text.push_back(static_cast<char>(code));
+      } else if (code == screen::kBackspace && column != kFieldLeft) {
+        console_.WriteChar(' ');
+        // Back onto the last character, which the glyph then covers.
+        console_.MoveCursor(console_.CursorColumn() - 2, row);
+        text.pop_back();
+      } else if (code != screen::kEnter && code != screen::kCtrlEnter) {
+        console_.Tone(500, 20);
+      }
+      // Also drops the second code of an extended key: one tone per key.
+      console_.FlushKeyboard();
+    } while (code != screen::kEnter && code != screen::kCtrlEnter);
+    console_.WriteChar(' ');
+    return code;
+  }
+
+ private:
+  void AnimateUntilKey(int row) {
+    int column = console_.CursorColumn();
+    do {
+      console_.WriteChar(kCursorGlyphs[static_cast<std::size_t>(glyph_index_ - 1)]);
+      glyph_index_ = glyph_index_ % 7 + 1;
+      console_.Wait(kGlyphMs);
+      console_.MoveCursor(column, row);
+    } while (!console_.KeyWaiting());
+  }
+
+  screen::Console& console_;
+  int glyph_index_ = 1;
+};
+
+// Whether a value may stand in the field at all: a step or tolerance must be
+// positive, and a right limit must differ from the left limit confirmed just
+// before it (an empty search box has nothing to scan).
+bool MakesSense(int row, bool lower_field, engine::Real value, engine::Real first) {
+  if (row == 4) return value.value() > 0;
+  if (lower_field) return !(value == first);
+  return true;
+}
+
+void BlankField(screen::Console& console, int row) {
+  console.MoveCursor(kFieldLeft, row);
+  for (int column = kFieldLeft; column <= kLastTextColumn; ++column) console.WriteChar(' ');
+}
+
+int BitLength(Wide x) {
+  int n = 0;
+  while (x != 0) {
+    x >>= 1;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+void ParameterDialog(screen::Console& console, int row, engine::Real& first, engine::Real& second,
+                     bool& all_defaults) {
+  console.SetBackground(0);
+  console.Wait(500);
+  console.ClearScreen();
+  console.Wait(500);
+  screen::OpenBox(console, row + 1);
+
+  const engine::ParameterRow& defaults = engine::DefaultParameterTable().row(row);
+  // Row 4 asks for the tolerance (the second value) before the step.
+  struct Field {
+    int screen_row;
+    engine::Real* value;
+    engine::Real default_value;
+  };
+  const std::array<Field, 2> fields =
+      row == 4 ? std::array<Field, 2>{Field{kUpperFieldRow, &second, defaults.second},
+                                      Field{kLowerFieldRow, &first, defaults.first}}
+               : std::array<Field, 2>{Field{kUpperFieldRow, &first, defaults.first},
+                                      Field{kLowerFieldRow, &second, defaults.second}};
+
+  FieldEditor editor(console);
+  editor.ResetGlyphs();
+  console.SetInk(kFieldInk);
+  console.SetBackground(kFieldBackground);
+
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    const Field& field = fields[f];
+    for (;;) {
+      std::string text;
+      if (editor.Edit(field.screen_row, text) == screen::kCtrlEnter) {
+        all_defaults = true;
+        console.Wait(1000);
+        return;
+      }
+      std::optional<engine::Real> value;
+      if (text.empty()) {
+        value = field.default_value;
+      } else if (CheckNumberText(text)) {
+        value = TextToReal(text);
+      }
+      if (value && MakesSense(row, f == 1, *value, first)) {
+        if (text.empty()) {
+          console.MoveCursor(kFieldLeft, field.screen_row);
+          console.WriteReal(field.default_value.value(), 10, 8);
+        }
+        *field.value = *value;
+        break;
+      }
+      console.Tone(500, 50);
+      BlankField(console, field.screen_row);
+      editor.ResetGlyphs();
+    }
+  }
+}
+
+bool CheckNumberText(std::string_view text) {
+  int points = 0;
+  int minuses = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.') ++points;
+    if (text[i] == '-') {
+      ++minuses;
+      if (i != 0) return false;
+    }
+  }
+  if (points > 1 || minuses > 1) return false;
+  if (!text.empty() && text[0] == '.') return false;
+  if (text.size() >= 2 && text[0] == '-' && text[1] == '.') return false;
+  return true;
+}
+
+std::optional<engine::Real> TextToReal(std::string_view text) {
+  // The text is N / 10^k exactly, with N the digits read as one integer and k
+  // the digits after the point. Dividing in integers gives the 40 kept bits
+  // and the remainder, so the value is rounded once, straight from its
+  // decimal value (a detour through extended would round twice).
+  // Longer texts than a field holds would overflow the integer arithmetic.
+  if (text.size() > 17) return std::nullopt;
+  bool negative = !text.empty() && text[0] == '-';
+  Wide digits = 0;
+  int decimals = 0;
+  bool after_point = false;
+  for (char ch : text) {
+    if (ch == '.') {
+      after_point = true;
+    } else if (ch >= '0' && ch <= '9') {
+      digits = digits * 10 + static_cast<unsigned>(ch - '0');
+      if (after_point) ++decimals;
+    }
+  }
+  if (digits == 0) return engine::Real();  // also "-" and "-0": zero without a sign
+  Wide power = 1;
+  for (int i = 0; i < decimals; ++i) power *= 10;
+
+  constexpr Wide kLow = static_cast<Wide>(1) << 39;
+  constexpr Wide kHigh = kLow << 1;
+  // value = quotient * 2^-shift with the quotient in [2^39, 2^40).
+  int shift = 39 - (BitLength(digits) - BitLength(power));
+  Wide numerator = 0;
+  Wide denominator = 0;
+  Wide quotient = 0;
+  for (;;) {
+    numerator = shift >= 0 ? digits << shift : digits;
+    denominator = shift >= 0 ? power : power << -shift;
+    quotient = numerator / denominator;
+    if (quotient >= kHigh) {
+      --shift;
+    } else if (quotient < kLow) {
+      ++shift;
+    } else {
+      break;
+    }
+  }
+  Wide remainder = numerator - quotient * denominator;
+  if (2 * remainder >= denominator) ++quotient;  // ties away from zero
+  engine::Extended magnitude =
+      std::ldexp(static_cast<engine::Extended>(static_cast<std::uint64_t>(quotient)), -shift);
+  return engine::Real::From(negative ? -magnitude : magnitude);
+}
+
+}  // namespace dialogs
