@@ -4,18 +4,28 @@
 
 #include "engine/real.h"
 #include "engine/search_host.h"
+#include "engine/search_state.h"
 #include "screen/console.h"
 
 namespace dialogs {
 
-// The data column: the six limits and the tolerance, revealed column by column.
+// The data column: the six limits (rows 9, 10, 13, 14, 17, 18, columns 9-26)
+// and the tolerance (row 21, columns 7-25) in white, revealed together one
+// column every 60 ms with a 10 ms click of 50 Hz (about 1.3 s in all). The
+// search screen must be on display with the background colour black.
 void ShowSearchData(screen::Console& console, engine::Real left1, engine::Real right1,
                     engine::Real left2, engine::Real right2, engine::Real left3,
                     engine::Real right3, engine::Real tolerance);
 
-// One progress report of the engine: every field, the elapsed time and the
-// coordinate digits.
+// One progress report of the engine: every field in white on black, the
+// elapsed time since report.start in white on blue, the coordinate digits in
+// light grey on blue. Leaves the colours light grey on blue. Reads the clock;
+// changes nothing but the screen.
 void ShowProgress(screen::Console& console, const engine::ProgressReport& report);
+
+// The time since start, in hundredths of a second, for a clock reading now;
+// a clock that passed midnight counts on into the next day.
+long ElapsedHundredths(const engine::ClockReading& start, const screen::TimeOfDay& now);
 
 }  // namespace dialogs
 
