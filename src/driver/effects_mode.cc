@@ -1,10 +1,111 @@
+// The effects-mode stages of the search cycle: the framed input, the search
+// screen with its live panel, and the what-next menu after every search.
+#include <memory>
+#include <optional>
+
+#include "dialogs/search_panel.h"
+#include "dialogs/what_next.h"
+#include "driver/effects_input.h"
 #include "driver/mode_stages.h"
+#include "engine/search_host.h"
+#include "screen/console.h"
+#include "screen/cp866.h"
+#include "screen/reveal_effects.h"
 
 namespace driver {
+namespace {
+
+constexpr int kSearchScreenPicture = 4;
+constexpr int kLightRed = 12;
+constexpr int kBlack = 0;
+
+// The engine's keyboard is the console's; its progress goes to the panel.
+class PanelHost : public engine::SearchHost {
+ public:
+  explicit PanelHost(screen::Console& console) : console_(console) {}
+  bool KeyWaiting() override { return console_.KeyWaiting(); }
+  void FlushKeyboard() override { console_.FlushKeyboard(); }
+  void ReportProgress(const engine::ProgressReport& report) override {
+    dialogs::ShowProgress(console_, report);
+  }
+
+ private:
+  screen::Console& console_;
+};
+
+class EffectsStages : public ModeStages {
+ public:
+  explicit EffectsStages(screen::Console& console) : console_(console), host_(console) {}
+
+  void Input(ProgramState& state) override { EffectsInputStage(console_, state); }
+
+  void SearchScreen(ProgramState& state) override {
+    const engine::ParameterTable& table = state.ParameterTable;
+    screen::PresentPicture(console_, kSearchScreenPicture, state.SearchState.FunctionChoice);
+    dialogs::ShowSearchData(console_, table.row(1).first, table.row(1).second, table.row(2).first,
+                            table.row(2).second, table.row(3).first, table.row(3).second,
+                            state.SearchState.Tolerance);
+    console_.Wait(1000);
+    console_.Tone(1000, 50);
+    console_.Wait(50);
+    console_.Tone(1000, 50);
+    console_.Wait(200);
+  }
+
+  StageEnd AfterSearch(ProgramState&) override {
+    console_.Tone(1000, 50);
+    console_.Wait(50);
+    console_.Tone(1000, 50);
+    // A key typed before the second tone ended does not count.
+    console_.FlushKeyboard();
+    console_.ReadKey();
+    return WhatNext();
+  }
+
+  StageEnd AfterInterruption(ProgramState&) override { return WhatNext(); }
+
+  StageEnd AfterNumericFailure(ProgramState&, int coordinate) override {
+    // Below the search screen (rows 1-22), clear of the bottom-right cell.
+    console_.SetBackground(kBlack);
+    console_.SetInk(kLightRed);
+    console_.MoveCursor(1, 23);
+    console_.WriteText(screen::ToCp866("Поиск остановлен: переполнение при поиске по x"));
+    console_.WriteChar(static_cast<std::uint8_t>('0' + coordinate % 10));
+    console_.WriteChar('.');
+    console_.MoveCursor(1, 24);
+    console_.WriteText(screen::ToCp866("Уменьшите начальный шаг или пределы."));
+    console_.Tone(500, 50);
+    console_.Wait(50);
+    console_.Tone(500, 50);
+    console_.FlushKeyboard();
+    console_.ReadKey();
+    return WhatNext();
+  }
+
+  engine::SearchHost& Host() override { return host_; }
+
+  engine::ClockReading Clock() override {
+    screen::TimeOfDay now = console_.Now();
+    return {static_cast<std::uint16_t>(now.hour), static_cast<std::uint16_t>(now.minute),
+            static_cast<std::uint16_t>(now.second), static_cast<std::uint16_t>(now.hundredths)};
+  }
+
+ private:
+  // The farewell has played when the user chose to leave: the program ends
+  // with exit code 0.
+  StageEnd WhatNext() {
+    if (dialogs::WhatNextMenu(console_) == dialogs::WhatNextChoice::kExit) return 0;
+    return std::nullopt;
+  }
+
+  screen::Console& console_;
+  PanelHost host_;
+};
+
+}  // namespace
 
 std::unique_ptr<ModeStages> MakeEffectsStages(screen::Console& console) {
-  (void)console;
-  return nullptr;
+  return std::make_unique<EffectsStages>(console);
 }
 
 }  // namespace driver
