@@ -1,0 +1,65 @@
+// A test console whose backend lets a test look at the screen at every wait
+// and before every clear: the animations pace themselves by waits, so each
+// wait is the end of one visible step.
+#ifndef SPIRAL_TESTS_SCREEN_HOOKED_CONSOLE_H_
+#define SPIRAL_TESTS_SCREEN_HOOKED_CONSOLE_H_
+
+#include <functional>
+#include <string>
+
+#include "screen/console.h"
+#include "screen/cp866.h"
+#include "screen/screen_model.h"
+#include "screen/test_console.h"
+
+namespace screen {
+
+class HookedBackend : public TestBackend {
+ public:
+  std::function<void(int ms)> on_wait;  // called before the clock moves
+  std::function<void()> on_clear;       // called before the screen is cleared
+
+  void Wait(int ms) override {
+    if (on_wait) on_wait(ms);
+    TestBackend::Wait(ms);
+  }
+  void BeforeClear() override {
+    if (on_clear) on_clear();
+    TestBackend::BeforeClear();
+  }
+};
+
+struct HookedConsole {
+  Screen screen;
+  HookedBackend backend;
+  Console console{backend, screen};
+
+  // Columns first..last of a row as UTF-8.
+  std::string Text(int row, int first, int last) const {
+    return FromCp866(screen.RowText(row).substr(static_cast<std::size_t>(first - 1),
+                                                static_cast<std::size_t>(last - first + 1)));
+  }
+
+  // Fills the screen with a marker that no animation draws: "@" in light red
+  // on red, and a red space at the bottom-right cell (writing there would
+  // scroll). Leaves the console's colours as they were.
+  void FillWithMarker() {
+    const int ink = screen.ink();
+    const int background = screen.background();
+    screen.SetBackground(kMarkerBackground);
+    screen.SetInk(12);
+    screen.Clear();
+    for (int n = 1; n < kColumns * kRows; ++n) screen.WriteChar('@');
+    screen.SetInk(ink);
+    screen.SetBackground(background);
+  }
+  bool IsMarker(int column, int row) const {
+    return screen.at(column, row).background == kMarkerBackground;
+  }
+
+  static constexpr int kMarkerBackground = 4;
+};
+
+}  // namespace screen
+
+#endif  // SPIRAL_TESTS_SCREEN_HOOKED_CONSOLE_H_
