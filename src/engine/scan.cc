@@ -1,12 +1,12 @@
 #include "engine/scan.h"
 
+#include "engine/descent.h"
+
 namespace engine {
 
-// Placeholder until the descent lands.
 RunOutcome ScanCoordinate(SearchContext& context, Real start) {
-  (void)context;
-  (void)start;
-  return RunOutcome::kCompleted;
+  Descent descent(context);
+  return descent.Scan(start);
 }
 
 }  // namespace engine

@@ -12,16 +12,17 @@
 namespace engine {
 
 // One progress report, after a scan step or a walk step. Every value has been
-// written as a real, except y when the objective's value lies beyond the range
-// of a real: then it is the extended value itself (the panel shows it in its
-// exponent form).
+// written as a real, except a value that lies beyond the range of a real (y,
+// and the scan position after the last step past a limit near the largest
+// real): that is the extended value itself, for display only (the panel shows
+// it in its exponent form).
 struct ProgressReport {
   Extended value = 0;      // scan position or the walk's new point
   Extended increment = 0;  // Increment
   Extended x1 = 0, x2 = 0, x3 = 0;
-  Extended y = 0;          // Objective at the CurrentPoint
-  ClockReading start;      // SearchStart
-  int coordinate = 0;      // 1..3
+  Extended y = 0;      // Objective at the CurrentPoint
+  ClockReading start;  // SearchStart
+  int coordinate = 0;  // 1..3
   std::int32_t iterations = 0;
 };
 

@@ -33,14 +33,14 @@ struct ClockReading {
 };
 
 // Adds one to a signed 32-bit counter, wrapping from the largest value to the
-// smallest as the original counter did, without undefined behaviour.
+// smallest, without undefined behaviour.
 constexpr std::int32_t WrappingIncrement(std::int32_t n) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u);
 }
 
 struct SearchState {
-  std::uint8_t FunctionChoice = 0;  // 1..3
-  std::uint8_t Coordinate = 0;      // 1..3, the coordinate being scanned
+  std::uint8_t FunctionChoice = 0;     // 1..3
+  std::uint8_t Coordinate = 0;         // 1..3, the coordinate being scanned
   std::array<Real, 3> CurrentPoint{};  // x1, x2, x3 at [0], [1], [2]
   Real ScanLimit;
   Real Tolerance;

@@ -1,0 +1,74 @@
+// Spiral coordinate descent along one coordinate: the scan step, the bracket
+// test, the refinement walk and the candidates. A Descent serves one search
+// run (one call of ScanCoordinate); it works in place on the driver's table
+// and state and keeps nothing of its own besides a count of evaluations.
+//
+// Notation: k is state.Coordinate, e the Tolerance, F_k(t) the objective of
+// FunctionChoice at the CurrentPoint with coordinate k replaced by t. All
+// arithmetic is extended; every value kept in the state is written through
+// Real::From. An operation that must store a value that no real can hold
+// (NaN, infinite, 2^127 or more) answers false: a numeric failure, after which
+// no point of the state is a result.
+#ifndef SPIRAL_ENGINE_DESCENT_H_
+#define SPIRAL_ENGINE_DESCENT_H_
+
+#include <cstdint>
+
+#include "engine/real.h"
+#include "engine/scan.h"
+
+namespace engine {
+
+class Descent {
+ public:
+  explicit Descent(SearchContext& context) : context_(context) {}
+
+  // F_k(t).
+  Extended Along(Extended t);
+
+  // The forward difference quotient (F_k(t + h) - F_k(t)) / h, with t + h
+  // formed in extended. Changes nothing in the state.
+  Extended Slope(Extended t, Extended h);
+
+  // Sets ScanStep from the limits of row k: a thousandth of the interval, 1
+  // when that is 10 or more, then multiplied by 10 (each product written as a
+  // real) until it exceeds 100 tolerances. False when a product cannot be
+  // stored or stops growing (equal limits give a step of 0).
+  bool ChooseScanStep();
+
+  // True when Slope(a, e) < 0 and Slope(a + ScanStep, e) > 0; the second
+  // quotient is computed only when the first is negative.
+  bool BracketAt(Extended a);
+
+  // The refinement walk from the bracket position v: starts with an increment
+  // of a hundredth of the initial step and steps towards larger values while
+  // the increment exceeds e/4, reporting each step (when progress is
+  // reported) and counting it in IterationCount; then offers its end point.
+  // False on a numeric failure: the increment or the point cannot be stored,
+  // or the point stops moving while the increment still exceeds e/4 (the
+  // walk could never end).
+  bool RefineMinimum(Real v);
+
+  // Counts a candidate for coordinate k and takes it as x_k when it is the
+  // first one of the search, or when it lowers the objective, its slope lies
+  // within e/5 of zero and the slope one tolerance further on is positive.
+  void OfferMinimum(Real v);
+
+  // The scan loop of ScanCoordinate (see scan.h).
+  RunOutcome Scan(Real start);
+
+  // Objective evaluations made so far by this Descent.
+  std::uint64_t evaluations() const { return evaluations_; }
+
+ private:
+  // Makes a progress report with value as the value under examination; value
+  // is shown as its real when it can be stored, else as it is.
+  void Report(Extended value);
+
+  SearchContext& context_;
+  std::uint64_t evaluations_ = 0;
+};
+
+}  // namespace engine
+
+#endif  // SPIRAL_ENGINE_DESCENT_H_

@@ -1,0 +1,205 @@
+// The descent's figures with the default parameters, and its edge cases.
+#include "engine/descent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/search_state.h"
+#include "search_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing::Digits;
+using testing::R;
+using testing::Search;
+
+TEST(ChooseScanStepTest, DefaultLimitsGiveTheRealNearestToTwoHundredths) {
+  Search search;
+  search.state.Tolerance = search.table.row(4).second;
+  search.state.Coordinate = 1;
+  SearchContext context{search.table, search.state, search.host, false};
+  ASSERT_TRUE(Descent(context).ChooseScanStep());
+  EXPECT_EQ(Digits(search.state.ScanStep, 17), "0.020000000000010232");
+  EXPECT_EQ(search.state.ScanStep, R(0.02L));
+}
+
+TEST(ChooseScanStepTest, Examples) {
+  struct Case {
+    Extended left, right, tolerance, step;
+  };
+  const Case cases[] = {
+      {-1000, 1000, 0.00001L, 2},
+      {-10000, 10000, 0.00001L, 1},         // 20 would be 10 or more: start from 1
+      {0, 9999, 0.00001L, 9.999L},          // 9.999 is kept
+      {-1, 1, 0.001L, 0.2L},                // 0.002, 0.02, then about 0.2
+      {-0.001L, 0.001L, 0.00001L, 0.002L},  // 2e-6, 2e-5, 2e-4, then 2e-3 > 100 e
+  };
+  for (const Case& c : cases) {
+    Search search;
+    search.table.row(1) = {R(c.left), R(c.right)};
+    search.state.Tolerance = R(c.tolerance);
+    search.state.Coordinate = 1;
+    SearchContext context{search.table, search.state, search.host, false};
+    ASSERT_TRUE(Descent(context).ChooseScanStep());
+    EXPECT_NEAR(search.state.ScanStep, c.step, c.step * 1e-11L) << c.left << ".." << c.right;
+    EXPECT_GT(search.state.ScanStep, 100 * Extended{search.state.Tolerance});
+  }
+}
+
+TEST(ChooseScanStepTest, EqualLimitsFail) {
+  Search search;
+  search.table.row(2) = {R(3), R(3)};
+  search.state.Tolerance = search.table.row(4).second;
+  search.state.Coordinate = 2;
+  SearchContext context{search.table, search.state, search.host, false};
+  EXPECT_FALSE(Descent(context).ChooseScanStep());
+}
+
+TEST(DescentTest, FunctionOneDefaultSearch) {
+  Search search;
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  const SearchState& s = search.state;
+  EXPECT_EQ(search.walk_steps, (std::array<int, 3>{47, 47, 47}));
+  EXPECT_EQ(s.CandidateCount, (std::array<std::uint16_t, 3>{1, 1, 1}));
+  EXPECT_EQ(Digits(s.x(1)), "0.99998030864389875205");
+  EXPECT_EQ(Digits(s.x(2)), "1.9999812288479006384");
+  EXPECT_EQ(Digits(s.x(3)), "2.9999815236042195465");
+  EXPECT_NEAR(search.F(), 3.7354518L, 1e-7L);
+  EXPECT_EQ(s.IterationCount, 141);
+  EXPECT_EQ(Digits(s.Increment), "2.2396907172414493026e-06");
+  EXPECT_LE(s.Increment, Extended{s.Tolerance} / 4);
+}
+
+TEST(DescentTest, FunctionOneBracketsLieJustBelowTheMinimum) {
+  Search search;
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  const Real found[3] = {search.state.x(1), search.state.x(2), search.state.x(3)};
+  // Each run scans with the coordinates before it found and those after it 1.
+  const Extended near[3] = {0.98L, 1.98L, 2.98L};
+  for (int k = 1; k <= 3; ++k) {
+    for (int j = 1; j <= 3; ++j) search.state.x(j) = j < k ? found[j - 1] : R(1);
+    const std::vector<Extended> brackets = search.BracketPositions(k);
+    ASSERT_EQ(brackets.size(), 1u) << "coordinate " << k;
+    EXPECT_NEAR(brackets[0], near[k - 1], 1e-9L);
+  }
+}
+
+TEST(DescentTest, FunctionThreeDefaultSearch) {
+  Search search;
+  ASSERT_EQ(search.Run(3), RunOutcome::kCompleted);
+  const SearchState& s = search.state;
+  EXPECT_EQ(search.walk_steps, (std::array<int, 3>{47, 28, 40}));
+  EXPECT_EQ(Digits(s.x(1)), "0.49998030864480824675");
+  EXPECT_EQ(Digits(s.x(2)), "1.6667405416956171393");
+  EXPECT_EQ(Digits(s.x(3)), "0.81536910433260345599");
+  EXPECT_NEAR(search.F(), 0.7587830L, 1e-7L);
+  EXPECT_EQ(s.IterationCount, 115);
+  EXPECT_EQ(Digits(s.Increment), "2.3358170480984596917e-06");
+
+  const Real found[3] = {s.x(1), s.x(2), s.x(3)};
+  const Extended near[3] = {0.48L, 1.66L, 0.80L};
+  for (int k = 1; k <= 3; ++k) {
+    for (int j = 1; j <= 3; ++j) search.state.x(j) = j < k ? found[j - 1] : R(1);
+    const std::vector<Extended> brackets = search.BracketPositions(k);
+    ASSERT_EQ(brackets.size(), 1u) << "coordinate " << k;
+    EXPECT_NEAR(brackets[0], near[k - 1], 0.01L);
+  }
+}
+
+TEST(DescentTest, FunctionTwoHasNoBracketAndKeepsTheIncrement) {
+  Search search;
+  search.state.IterationCount = 141;
+  search.state.Increment = R(2.5e-6L);
+  ASSERT_EQ(search.Run(2), RunOutcome::kCompleted);
+  const SearchState& s = search.state;
+  EXPECT_EQ(s.CandidateCount, (std::array<std::uint16_t, 3>{0, 0, 0}));
+  EXPECT_EQ(s.x(1), R(-10));
+  EXPECT_EQ(s.x(2), R(-10));
+  EXPECT_EQ(s.x(3), R(-10));
+  EXPECT_NEAR(search.F(), 0.03L, 1e-15L);
+  EXPECT_EQ(s.IterationCount, 141);
+  EXPECT_EQ(s.Increment, R(2.5e-6L));
+}
+
+TEST(DescentTest, ScanPositionsStepOverThePoleAtZero) {
+  // Function 2 makes no walk, so its reports are exactly the scan positions.
+  Search search;
+  ASSERT_EQ(search.Run(2), RunOutcome::kCompleted);
+  ASSERT_EQ(search.report_counts[0], 1000u);
+  const std::vector<ProgressReport>& reports = search.host.reports;
+  // The 499th and 500th positions after -10.
+  EXPECT_NEAR(reports[498].value, -0.0199999999949L, 1e-13L);
+  EXPECT_GT(reports[499].value, 5.0e-12L);
+  EXPECT_LT(reports[499].value, 5.2e-12L);
+  // The last report is the first position beyond the limit.
+  EXPECT_EQ(Digits(reports[999].value, 18), "10.0000000000145519");
+}
+
+TEST(DescentTest, SmallInitialStepOffersTheBracketPositionItself) {
+  // With an initial step of 20 tolerances the first increment, 2e-6, is
+  // already below e/4: no walk step, and the scan position is the candidate.
+  Search search;
+  search.table.row(4).first = R(0.0002L);
+  search.state.Increment = R(1);
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  EXPECT_EQ(search.state.IterationCount, 0);
+  EXPECT_EQ(search.state.Increment, R(0.0002L / 100));
+  EXPECT_EQ(search.state.CandidateCount, (std::array<std::uint16_t, 3>{1, 1, 1}));
+  search.state.x(2) = search.state.x(3) = R(1);
+  const std::vector<Extended> brackets = search.BracketPositions(1);
+  ASSERT_EQ(brackets.size(), 1u);
+  EXPECT_EQ(search.state.x(1), R(brackets[0]));
+}
+
+TEST(DescentTest, BracketAtThePoleWalksLongAndKeepsItsCandidate) {
+  // From a left limit of -10.000001 one scan position falls just below the
+  // pole of function 1 at 0 (the next one tolerance beyond it): a spurious
+  // bracket whose walk runs tens of thousands of steps. The later candidate
+  // near the true minimum fails the narrow slope test and is not taken.
+  Search search;
+  search.table.row(1).first = R(-10.000001L);
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  EXPECT_EQ(search.state.CandidateCount[0], 2);
+  EXPECT_EQ(search.walk_steps[0], 52551);
+  EXPECT_EQ(Digits(search.state.x(1), 12), "0.918202924639");
+  EXPECT_EQ(search.walk_steps[1], 47);
+  EXPECT_EQ(search.walk_steps[2], 47);
+}
+
+// OfferMinimum along x1 of function 1 with x2 = x3 = 1, where the minimum
+// lies at x1 = 1; the forward slope over one tolerance vanishes near 1 - e/2.
+TEST(OfferMinimumTest, FirstCandidateAlwaysTakenLaterOnesTested) {
+  struct Case {
+    std::uint16_t count_before;
+    Extended x1, v;
+    bool taken;
+  };
+  const Case cases[] = {
+      {0, 1, 5, true},               // the first candidate, though higher
+      {65535, 1, 5, false},          // the count wraps to 0: not the first
+      {1, 5, 1 - 0.000005L, true},   // lower, slope about 0, rising beyond
+      {1, 5, 0.99998L, false},       // a walk's end: slope -4e-4 fails test 2
+      {1, 5, 1.00002L, false},       // slope +4e-4 fails test 2
+      {1, 1, 1 - 0.000005L, false},  // x1 = 1 is the minimum: not lower
+  };
+  for (const Case& c : cases) {
+    Search search;
+    SearchState& s = search.state;
+    s.FunctionChoice = 1;
+    s.Coordinate = 1;
+    s.Tolerance = search.table.row(4).second;
+    s.x(1) = R(c.x1);
+    s.x(2) = s.x(3) = R(1);
+    s.CandidateCount = {c.count_before, 7, 7};
+    SearchContext context{search.table, s, search.host, false};
+    Descent(context).OfferMinimum(R(c.v));
+    EXPECT_EQ(s.CandidateCount[0], static_cast<std::uint16_t>(c.count_before + 1));
+    EXPECT_EQ(s.x(1), R(c.taken ? c.v : c.x1)) << c.count_before << " " << c.x1 << " " << c.v;
+    EXPECT_EQ(s.CandidateCount[1], 7);
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,233 @@
+// ScanCoordinate: keyboard rules, progress reports and numeric failures.
+#include "engine/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/descent.h"
+#include "engine/search_state.h"
+#include "search_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing::Digits;
+using testing::R;
+using testing::Search;
+
+TEST(ScanCoordinateTest, DefaultRunPollsAndReportsOncePerScanStep) {
+  Search search;
+  ASSERT_EQ(search.Run(2), RunOutcome::kCompleted);
+  EXPECT_EQ(search.report_counts, (std::array<std::size_t, 3>{1000, 1000, 1000}));
+  // One poll before each of the 1000 bracket tests and one after the loop.
+  EXPECT_EQ(search.host.key_polls, 3 * 1001);
+  EXPECT_EQ(search.host.flushes, 3);
+}
+
+TEST(ScanCoordinateTest, NoReportsWithoutEffects) {
+  Search search;
+  search.report_progress = false;
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  EXPECT_TRUE(search.host.reports.empty());
+  EXPECT_EQ(search.state.IterationCount, 141);
+}
+
+TEST(ScanCoordinateTest, ReportsCarryScanAndWalkSteps) {
+  Search search;
+  search.state.SearchStart = {11, 22, 33, 44};
+  search.state.IterationCount = 1000;
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  // x1's run: 1000 scan reports and 47 walk reports.
+  ASSERT_EQ(search.report_counts[0], 1047u);
+  const std::vector<ProgressReport>& r = search.host.reports;
+  // The walk's reports are the ones whose increment changes; the first one
+  // follows the scan report of the bracket position.
+  std::size_t first_walk = 1;
+  while (r[first_walk].increment == r[first_walk - 1].increment) ++first_walk;
+  ASSERT_LT(first_walk + 47, r.size());
+  const ProgressReport& bracket = r[first_walk - 1];
+  EXPECT_NEAR(bracket.value, 0.98L, 1e-9L);
+  EXPECT_EQ(bracket.iterations, 1000);
+  EXPECT_EQ(bracket.increment, 0);
+  EXPECT_EQ(bracket.x1, -10);  // the left limit, not yet replaced
+  EXPECT_EQ(bracket.x2, 1);
+  EXPECT_EQ(bracket.x3, 1);
+  EXPECT_EQ(bracket.y, R(Objective(1, -10, 1, 1, search.state.Tolerance)));
+  EXPECT_EQ(bracket.coordinate, 1);
+  EXPECT_EQ(bracket.start.minute, 22);
+  EXPECT_EQ(bracket.start.hundredths, 44);
+  for (int step = 0; step < 47; ++step) {
+    const ProgressReport& walk = r[first_walk + step];
+    EXPECT_EQ(walk.iterations, 1000 + step);  // counted after the report
+    EXPECT_GT(walk.value, step == 0 ? bracket.value : r[first_walk + step - 1].value);
+    EXPECT_EQ(walk.x1, -10);  // the candidate is offered after the walk
+  }
+  const ProgressReport& after = r[first_walk + 47];
+  EXPECT_EQ(after.iterations, 1047);
+  EXPECT_EQ(after.value, R(bracket.value + search.state.ScanStep));
+  EXPECT_EQ(after.x1, search.state.x(1));
+  EXPECT_EQ(after.increment, r[first_walk + 46].increment);
+}
+
+TEST(ScanCoordinateTest, ValueBeyondARealIsReportedAsItIs) {
+  // Function 3 at (100, 1, 1) is about 1.3e41: shown, not a failure.
+  Search search;
+  search.table.row(1) = {R(100), R(101)};
+  search.Run(3);
+  ASSERT_EQ(search.outcomes[0], RunOutcome::kCompleted);
+  const ProgressReport& first = search.host.reports.front();
+  EXPECT_EQ(first.y, Objective(3, 100, 1, 1, search.state.Tolerance));
+  EXPECT_NEAR(first.y / 1.3e41L, 1, 0.05L);
+}
+
+TEST(ScanCoordinateTest, KeyBeforeTheRunIsFlushed) {
+  Search search;
+  search.host.key = true;
+  EXPECT_EQ(search.Run(1), RunOutcome::kCompleted);
+  EXPECT_EQ(search.state.IterationCount, 141);
+}
+
+TEST(ScanCoordinateTest, KeyDuringAWalkIsSeenAtTheNextScanStep) {
+  Search search;
+  search.host.on_report = [&](const ProgressReport& report) {
+    if (report.iterations == 10) search.host.key = true;  // inside x1's walk
+  };
+  EXPECT_EQ(search.Run(1), RunOutcome::kInterrupted);
+  EXPECT_FALSE(search.outcomes[1].has_value());
+  // The walk ran to its end and offered its candidate; then one scan step.
+  EXPECT_EQ(search.state.IterationCount, 47);
+  EXPECT_EQ(search.state.CandidateCount[0], 1);
+  EXPECT_EQ(Digits(search.state.x(1)), "0.99998030864389875205");
+  const ProgressReport& last = search.host.reports.back();
+  EXPECT_EQ(last.iterations, 47);
+  EXPECT_NEAR(last.value, 1.0L, 1e-9L);
+  EXPECT_TRUE(search.host.key);  // not consumed
+}
+
+TEST(ScanCoordinateTest, KeyAfterTheLastScanStepStillInterrupts) {
+  Search search;
+  search.report_progress = true;
+  search.host.on_report = [&](const ProgressReport& report) {
+    if (report.coordinate == 2 && report.value > 10) search.host.key = true;
+  };
+  EXPECT_EQ(search.Run(1), RunOutcome::kInterrupted);
+  EXPECT_EQ(search.outcomes[1], RunOutcome::kInterrupted);
+  EXPECT_EQ(search.report_counts[1], 1047u);  // the whole scan of x2 was made
+  EXPECT_EQ(search.state.x(3), 1);
+  EXPECT_EQ(search.state.IterationCount, 94);
+}
+
+TEST(ScanCoordinateTest, KeyInterruptsWithoutEffectsToo) {
+  Search search;
+  search.report_progress = false;
+  int polls = 0;
+  struct CountingHost : testing::ScriptedHost {};
+  search.host.on_report = nullptr;
+  // Press a key at the 200th poll of x1's run.
+  class PollHost : public SearchHost {
+   public:
+    explicit PollHost(int& polls) : polls_(polls) {}
+    bool KeyWaiting() override { return ++polls_ >= 200; }
+    void FlushKeyboard() override {}
+    void ReportProgress(const ProgressReport&) override { ADD_FAILURE(); }
+
+   private:
+    int& polls_;
+  } host(polls);
+  search.state.FunctionChoice = 1;
+  search.state.Tolerance = search.table.row(4).second;
+  search.state.Coordinate = 1;
+  search.state.ScanLimit = search.table.row(1).second;
+  search.state.x(1) = search.table.row(1).first;
+  search.state.x(2) = search.state.x(3) = R(1);
+  SearchContext context{search.table, search.state, host, false};
+  EXPECT_EQ(ScanCoordinate(context, search.table.row(1).first), RunOutcome::kInterrupted);
+  EXPECT_EQ(polls, 201);  // the 200th poll leaves the loop, one more after it
+}
+
+TEST(ScanCoordinateTest, SecondSearchContinuesTheIterationCount) {
+  Search search;
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  EXPECT_EQ(search.state.IterationCount, 141);
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  EXPECT_EQ(search.state.IterationCount, 282);
+  EXPECT_EQ(Digits(search.state.x(3)), "2.9999815236042195465");
+}
+
+TEST(ScanCoordinateTest, IterationCountWraps) {
+  Search search;
+  search.state.IterationCount = 2147483647 - 100;
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  EXPECT_EQ(search.state.IterationCount, -2147483648 + 40);
+}
+
+struct FailureCase {
+  const char* name;
+  int function;
+  Extended limits[3][2];
+  Extended step, tolerance;
+  int coordinate;                 // the run that fails
+  std::array<int, 3> walk_steps;  // steps counted before the failure
+};
+
+class NumericFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(NumericFailureTest, StopsTheSearchNamingTheCoordinate) {
+  const FailureCase& c = GetParam();
+  for (bool effects : {true, false}) {
+    Search search;
+    search.report_progress = effects;
+    for (int k = 1; k <= 3; ++k)
+      search.table.row(k) = {R(c.limits[k - 1][0]), R(c.limits[k - 1][1])};
+    search.table.row(4) = {R(c.step), R(c.tolerance)};
+    EXPECT_EQ(search.Run(c.function), RunOutcome::kNumericFailure);
+    EXPECT_EQ(search.state.Coordinate, c.coordinate);
+    EXPECT_EQ(search.walk_steps, c.walk_steps);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, NumericFailureTest,
+    ::testing::Values(
+        // The x3 walk's increment grows until its 15th step cannot store it.
+        FailureCase{
+            "IncrementOverflow", 3, {{-3, 3}, {-2, 2}, {-1, 4}}, 0.5L, 0.00001L, 3, {24, 59, 14}},
+        // The x2 walk reaches x2 = 433385, where exp overflows and the
+        // quotients become NaN.
+        FailureCase{"NaNInWalk",
+                    3,
+                    {{1.97L, 8.78L}, {-18.02L, 9.29L}, {-1.97L, 10.11L}},
+                    2,
+                    0.0001L,
+                    2,
+                    {0, 7, 0}},
+        // Equal limits: a scan step of 0 never grows.
+        FailureCase{
+            "EqualLimits", 1, {{-10, 10}, {2, 2}, {-10, 10}}, 0.5L, 0.00001L, 2, {47, 0, 0}},
+        // A negative tolerance (refused at input) lets a scan step of 0
+        // through: the scan position cannot advance.
+        FailureCase{
+            "StalledScan", 2, {{0, 1e-36L}, {-10, 10}, {-10, 10}}, 0.5L, -0.00001L, 1, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+TEST(RefineMinimumTest, WalkThatCannotMoveIsAFailure) {
+  // Along x3 of function 3 with x1 = x2 = 1e-6, near x3 = 1e10 the forward
+  // and backward quotients are nearly equal, so the increment stays about
+  // 0.001, far above e/4 but below half a unit of a real near 1e10: v would
+  // never change and the walk would never end.
+  Search search;
+  SearchState& s = search.state;
+  search.table.row(4) = {R(0.1L), R(0.00001L)};
+  s.FunctionChoice = 3;
+  s.Coordinate = 3;
+  s.Tolerance = search.table.row(4).second;
+  s.ScanStep = R(1);
+  s.x(1) = s.x(2) = R(1e-6L);
+  SearchContext context{search.table, s, search.host, false};
+  EXPECT_FALSE(Descent(context).RefineMinimum(R(1e10L)));
+  EXPECT_EQ(s.IterationCount, 0);
+}
+
+}  // namespace
+}  // namespace engine
