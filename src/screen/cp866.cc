@@ -7,6 +7,8 @@ namespace screen {
 namespace {
 
 // Index: the code page 866 byte. Below 0x20 the console font's pictures.
+// Eight glyphs a line, as the code page's charts show them.
+// clang-format off
 constexpr std::array<std::string_view, 256> kGlyphs = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•",
     "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
@@ -41,6 +43,7 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
     "Ё", "ё", "Є", "є", "Ї", "ї", "Ў", "ў",
     "°", "∙", "·", "√", "№", "¤", "■", " ",
 };
+// clang-format on
 
 const std::unordered_map<char32_t, std::uint8_t>& ReverseTable() {
   static const auto* table = [] {
@@ -56,7 +59,8 @@ const std::unordered_map<char32_t, std::uint8_t>& ReverseTable() {
         int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
         code = lead & (0x3F >> extra);
         for (int i = 1; i <= extra; ++i) {
-          code = (code << 6) | (static_cast<unsigned char>(glyph[static_cast<std::size_t>(i)]) & 0x3F);
+          code =
+              (code << 6) | (static_cast<unsigned char>(glyph[static_cast<std::size_t>(i)]) & 0x3F);
         }
       }
       (*map)[code] = static_cast<std::uint8_t>(byte);
@@ -82,7 +86,8 @@ std::string ToCp866(std::string_view utf8) {
     int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
     char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
     for (int k = 1; k <= extra && i + static_cast<std::size_t>(k) < utf8.size(); ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+      code =
+          (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
     }
     i += static_cast<std::size_t>(extra) + 1;
     auto found = table.find(code);
