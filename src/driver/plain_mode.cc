@@ -1,10 +1,254 @@
+// The plain console mode's stages: plain prompts, no display during the
+// search, a plain report.
+#include "driver/plain_mode.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "driver/mode_stages.h"
+#include "engine/objective.h"
+#include "engine/search_host.h"
+#include "screen/console.h"
+#include "screen/cp866.h"
+#include "screen/line_input.h"
 
 namespace driver {
 
+ElapsedTime PlainElapsedTime(const engine::ClockReading& start, const engine::ClockReading& end) {
+  ElapsedTime t;
+  t.hundredths = end.hundredths - start.hundredths;
+  int borrow = 0;
+  if (t.hundredths < 0) {
+    t.hundredths += 100;
+    borrow = 1;
+  }
+  t.seconds = end.second - start.second - borrow;
+  borrow = 0;
+  if (t.seconds < 0) {
+    t.seconds += 60;
+    borrow = 1;
+  }
+  t.minutes = end.minute - start.minute - borrow;
+  if (t.minutes < 0) t.minutes += 60;
+  return t;
+}
+
+std::optional<engine::Real> AcceptParameter(long double typed, int row, bool second_value,
+                                            engine::Real first_value) {
+  std::optional<engine::Real> value = engine::Real::From(typed);
+  if (!value) return std::nullopt;
+  if (row == 4 && !(*value > 0)) return std::nullopt;
+  if (row != 4 && second_value && *value == first_value) return std::nullopt;
+  return value;
+}
+
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kLightGrey = 7;
+constexpr int kAnswerColumn = 27;
+
+// Numerator, fraction line and denominator of each function, written from
+// column 1 exactly as they stand here.
+constexpr std::array<std::array<std::string_view, 3>, 3> kFormulaLines = {{
+    {"                exp(x1 + x2 + x3)", "  1.  f(x) = ─────────────────────── ",
+     "                x1 * x2^2 * x3^3"},
+    {"                  x1 + x2 + x3", "  2.  f(x) = ───────────────────────",
+     "                  x1 * x2 * x3"},
+    {"                exp(x1 * x2 * x3)", "  3.  f(x) = ───────────────────────",
+     "              x1*x2 + x2*x3 + x1*x3"},
+}};
+
+// The engine's keyboard is the console's; the plain mode shows no progress.
+class PlainHost : public engine::SearchHost {
+ public:
+  explicit PlainHost(screen::Console& console) : console_(console) {}
+  bool KeyWaiting() override { return console_.KeyWaiting(); }
+  void FlushKeyboard() override { console_.FlushKeyboard(); }
+  void ReportProgress(const engine::ProgressReport&) override {}
+
+ private:
+  screen::Console& console_;
+};
+
+class PlainStages : public ModeStages {
+ public:
+  explicit PlainStages(screen::Console& console)
+      : console_(console), reader_(console), host_(console) {}
+
+  void Input(ProgramState& state) override {
+    state.SearchState.FunctionChoice = static_cast<std::uint8_t>(ChooseFunction());
+    console_.ClearScreen();
+    engine::ParameterTable& table = state.ParameterTable;
+    for (int r = 1; r <= 4; ++r) {
+      const int row = 3 * r;
+      const std::string digit(1, static_cast<char>('0' + r));
+      console_.MoveCursor(3, row);
+      Write(r < 4 ? "Начальное значение x" + digit + "..." : "Начальный шаг...............");
+      table.row(r).first = AskParameter(row, r, false, engine::Real());
+      console_.MoveCursor(3, row + 1);
+      Write(r < 4 ? "Конечное значение x" + digit + "...." : "Погрешность.................");
+      table.row(r).second = AskParameter(row + 1, r, true, table.row(r).first);
+    }
+    console_.MoveCursor(3, 16);
+    Write("Пожалуйста, подождите...");
+    console_.WriteLineEnd();
+  }
+
+  void SearchScreen(ProgramState&) override {}
+
+  StageEnd AfterSearch(ProgramState& state) override {
+    engine::SearchState& s = state.SearchState;
+    s.SearchEnd = Clock();
+    const ElapsedTime elapsed = PlainElapsedTime(s.SearchStart, s.SearchEnd);
+
+    console_.ClearScreen();
+    console_.MoveCursor(12, 2);
+    console_.WriteLineEnd();
+    WriteFormula(s.FunctionChoice);
+    console_.MoveCursor(1, 8);
+    for (int k = 1; k <= 3; ++k) {
+      Write("   x" + std::string(1, static_cast<char>('0' + k)) + "_min = ");
+      WriteFormatA(s.x(k));
+      console_.WriteLineEnd();
+    }
+    console_.WriteLineEnd();
+    Write("    y_min = ");
+    WriteFormatA(engine::Objective(s.FunctionChoice, s.x(1), s.x(2), s.x(3), s.Tolerance));
+    console_.WriteLineEnd();
+    console_.WriteLineEnd();
+    Write("   dx = ");
+    WriteFormatB(s.Increment);
+    console_.WriteLineEnd();
+    Write("    e = ");
+    WriteFormatB(s.Tolerance);
+    console_.WriteLineEnd();
+    console_.WriteLineEnd();
+    Write(" всего итераций: ");
+    console_.WriteInteger(s.IterationCount);
+    console_.WriteLineEnd();
+    console_.WriteLineEnd();
+    Write(" время: ");
+    console_.WriteInteger(elapsed.minutes);
+    Write("m:");
+    console_.WriteInteger(elapsed.seconds);
+    Write("s:");
+    console_.WriteInteger(elapsed.hundredths);
+    Write("ms");
+    console_.WriteLineEnd();
+
+    console_.FlushKeyboard();
+    WaitForKeyOrEnd();
+    return 0;
+  }
+
+  StageEnd AfterInterruption(ProgramState&) override {
+    console_.WriteLineEnd();
+    Write("Процесс прерван!!!");
+    // The line that the interrupting key begins, up to ENTER.
+    DiscardLineOrEnd();
+    return 0;
+  }
+
+  StageEnd AfterNumericFailure(ProgramState&, int coordinate) override {
+    console_.WriteLineEnd();
+    Write("Поиск остановлен: переполнение при поиске по x" +
+          std::string(1, static_cast<char>('0' + coordinate % 10)) + ".");
+    console_.WriteLineEnd();
+    Write("Уменьшите начальный шаг или пределы.");
+    // Keys typed during the search are no answer to the message.
+    console_.FlushKeyboard();
+    DiscardLineOrEnd();
+    return 3;
+  }
+
+  engine::SearchHost& Host() override { return host_; }
+
+  engine::ClockReading Clock() override {
+    const screen::TimeOfDay now = console_.Now();
+    return {static_cast<std::uint16_t>(now.hour), static_cast<std::uint16_t>(now.minute),
+            static_cast<std::uint16_t>(now.second), static_cast<std::uint16_t>(now.hundredths)};
+  }
+
+ private:
+  void Write(std::string_view utf8) { console_.WriteText(screen::ToCp866(utf8)); }
+
+  void WriteFormula(int function) {
+    for (std::string_view line : kFormulaLines[static_cast<std::size_t>(function - 1)]) {
+      Write(line);
+      console_.WriteLineEnd();
+    }
+  }
+
+  // Fixed point, 9 decimals in 11 columns / 12 decimals in 14 columns.
+  void WriteFormatA(engine::Extended value) { console_.WriteReal(value, 11, 9); }
+  void WriteFormatB(engine::Extended value) { console_.WriteReal(value, 14, 12); }
+
+  // The choice screen; asks until the answer is 1, 2 or 3.
+  int ChooseFunction() {
+    console_.SetBackground(kBlack);
+    console_.SetInk(kLightGrey);
+    console_.ClearScreen();
+    console_.MoveCursor(12, 2);
+    Write("Выберите функцию:");
+    console_.WriteLineEnd();
+    console_.WriteLineEnd();
+    for (int f = 1; f <= 3; ++f) {
+      WriteFormula(f);
+      console_.WriteLineEnd();
+    }
+    console_.WriteLineEnd();
+    for (;;) {
+      console_.MoveCursor(3, 17);
+      Write("Ваш выбор...");
+      console_.ClearToEndOfRow();
+      const std::optional<int> choice = reader_.ReadWholeNumber();
+      reader_.DiscardRestOfLine();
+      if (choice && *choice >= 1 && *choice <= 3) return *choice;
+    }
+  }
+
+  // Asks at column 27 of row until the answer is a real that makes sense.
+  engine::Real AskParameter(int row, int parameter_row, bool second_value,
+                            engine::Real first_value) {
+    for (;;) {
+      console_.MoveCursor(kAnswerColumn, row);
+      console_.ClearToEndOfRow();
+      const std::optional<long double> typed = reader_.ReadRealNumber();
+      reader_.DiscardRestOfLine();
+      if (!typed) continue;
+      const std::optional<engine::Real> value =
+          AcceptParameter(*typed, parameter_row, second_value, first_value);
+      if (value) return *value;
+    }
+  }
+
+  // At these waits the program only ends; the end of input does as well.
+  void WaitForKeyOrEnd() {
+    try {
+      console_.ReadKey();
+    } catch (const screen::InputClosed&) {
+    }
+  }
+  void DiscardLineOrEnd() {
+    try {
+      reader_.DiscardRestOfLine();
+    } catch (const screen::InputClosed&) {
+    }
+  }
+
+  screen::Console& console_;
+  screen::LineReader reader_;
+  PlainHost host_;
+};
+
+}  // namespace
+
 std::unique_ptr<ModeStages> MakePlainStages(screen::Console& console) {
-  (void)console;
-  return nullptr;
+  return std::make_unique<PlainStages>(console);
 }
 
 }  // namespace driver
