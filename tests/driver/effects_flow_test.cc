@@ -1,0 +1,347 @@
+// The effects mode as a user meets it: whole runs through the search cycle on
+// the test console, from the intro to the farewell, and the stages on their
+// own where a single stage shows the fault.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/mode_stages.h"
+#include "driver/program_state.h"
+#include "driver/search_cycle.h"
+#include "engine/search_state.h"
+#include "screen/console.h"
+#include "screen/cp866.h"
+#include "screen/reveal_effects.h"
+#include "screen/screen_model.h"
+#include "screen/test_console.h"
+
+namespace driver {
+namespace {
+
+std::string DumpScreen(const screen::Screen& s) {
+  std::string out;
+  for (int row = 1; row <= screen::kRows; ++row) {
+    std::string line = s.RowText(row);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += screen::FromCp866(line);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string TextOf(const screen::Screen& s, int row, int first, int last) {
+  return screen::FromCp866(s.RowText(row).substr(static_cast<std::size_t>(first - 1),
+                                                 static_cast<std::size_t>(last - first + 1)));
+}
+
+// Keys that the user types only once the program waits for one: a key read
+// takes the next typed key at once; a program that animates while it polls
+// (the parameter fields) sees it at its first poll after a pause that
+// followed a poll with nothing waiting. So no key is lost to a flush, and the
+// virtual clock runs exactly as long as the program's own pauses. Keys
+// scripted on the base backend (timed, or after a number of polls) come first.
+// The screen is noted whenever a typed key is taken and whenever a box starts
+// to open (its hum starts at 20 Hz).
+class TypingBackend : public screen::TestBackend {
+ public:
+  explicit TypingBackend(const screen::Screen& s) : screen_(s) {}
+
+  void Type(int code) { typed_.push_back({code, -1}); }
+  void TypeExtended(int scan_code) { typed_.push_back({screen::kExtendedPrefix, scan_code}); }
+
+  bool KeyWaiting() override {
+    if (TestBackend::KeyWaiting()) return true;
+    if (armed_ && waited_ && !typed_.empty()) {
+      Release();
+      return TestBackend::KeyWaiting();
+    }
+    armed_ = true;
+    waited_ = false;
+    return false;
+  }
+  int ReadKey() override {
+    armed_ = false;
+    if (pending_keys() == 0) {
+      if (typed_.empty()) throw screen::InputClosed();
+      Release();
+    }
+    return TestBackend::ReadKey();
+  }
+  void ToneOn(int hertz) override {
+    armed_ = false;
+    if (hertz == 20) boxes_opened.push_back(DumpScreen(screen_));
+    TestBackend::ToneOn(hertz);
+  }
+  void ToneOff() override {
+    armed_ = false;
+    TestBackend::ToneOff();
+  }
+  void Wait(int ms) override {
+    waited_ = true;
+    TestBackend::Wait(ms);
+  }
+
+  std::size_t typed_left() const { return typed_.size(); }
+  // The screen when each typed key was taken, and before each box opened.
+  std::vector<std::string> at_key;
+  std::vector<std::string> boxes_opened;
+  // Called when the typed key with this index (from 0) is taken.
+  std::function<void(std::size_t index)> on_key;
+
+ private:
+  struct Typed {
+    int code;
+    int scan_code;  // -1 unless extended
+  };
+  void Release() {
+    Typed key = typed_.front();
+    typed_.pop_front();
+    at_key.push_back(DumpScreen(screen_));
+    PressKey(key.code, now_ms());
+    if (key.scan_code >= 0) PressKey(key.scan_code, now_ms());
+    if (on_key) on_key(at_key.size() - 1);
+  }
+
+  const screen::Screen& screen_;
+  std::deque<Typed> typed_;
+  bool armed_ = false;
+  bool waited_ = false;
+};
+
+struct Flow {
+  screen::Screen screen;
+  TypingBackend backend{screen};
+  screen::Console console{backend, screen};
+  ProgramState state;
+  std::unique_ptr<ModeStages> stages = MakeEffectsStages(console);
+
+  int CountTones(int hertz, int ms) const {
+    int n = 0;
+    for (const screen::ToneEvent& tone : backend.tones()) {
+      if (tone.hertz == hertz && tone.duration() == ms) ++n;
+    }
+    return n;
+  }
+  void Up() { backend.TypeExtended(screen::kScanUp); }
+  void Down() { backend.TypeExtended(screen::kScanDown); }
+  void Key(int code) { backend.Type(code); }
+};
+
+bool Shows(const std::string& dump, const std::string& text) {
+  return dump.find(text) != std::string::npos;
+}
+
+// Pauses of the pieces a run goes through, in ms.
+constexpr int kCurtain = 17 * 120;  // PresentPicture
+constexpr int kOpenBox = 40 * 15;   // OpenBox
+constexpr int kIntro = 71 * 20 + 1000 + kCurtain + 1000 + kCurtain + 1000 + kCurtain + 2000;
+constexpr int kChoiceBox = kOpenBox + 181 * 2;    // box and first highlight
+constexpr int kWhatNextBox = kOpenBox + 181 * 3;  // box and first highlight
+constexpr int kMove = 181 * 1 + 181 * 3;          // un-highlight, highlight
+constexpr int kBlink = 4 * (80 + 50);             // confirming a choice
+constexpr int kCtrlEnterDialog = 500 + 500 + kOpenBox + 115 + 1000;
+constexpr int kSearchScreen = kCurtain + 18 * (60 + 10) + 1000 + 50 + 50 + 50 + 200;
+constexpr int kAfterSearch = 50 + 50 + 50;
+constexpr int kFarewell = 36 * 20 + 700;
+
+TEST(EffectsFlow, TwoSearchesWithHelpFromIntroToFarewell) {
+  Flow f;
+  f.Key(screen::kEnter);      // 0 function 1
+  f.Key(screen::kCtrlEnter);  // 1 all defaults
+  f.Key(' ');                 // 2 after the search
+  f.Up();                     // 3 to the help
+  f.Key(screen::kEnter);      // 4
+  f.Key('h');                 // 5 leaves the help
+  f.Up();                     // 6
+  f.Key(screen::kEnter);      // 7
+  f.Key('h');                 // 8
+  f.Key(screen::kEnter);      // 9 search again
+  f.Key(screen::kEnter);      // 10 function 1
+  f.Key(screen::kCtrlEnter);  // 11
+  f.Key(' ');                 // 12
+  f.Down();                   // 13 to the exit
+  f.Key(screen::kEnter);      // 14
+
+  EXPECT_EQ(RunSearchCycle(f.state, *f.stages), 0);
+  EXPECT_EQ(f.backend.typed_left(), 0u);
+  EXPECT_EQ(f.backend.pending_keys(), 0u);
+  const std::vector<std::string>& at = f.backend.at_key;
+  ASSERT_EQ(at.size(), 15u);
+
+  EXPECT_TRUE(Shows(at[0], "Выберите функцию")) << at[0];
+  EXPECT_TRUE(Shows(at[1], "Левый:")) << at[1];
+  EXPECT_TRUE(Shows(at[10], "Выберите функцию")) << at[10];
+  for (std::size_t i : {3u, 6u, 9u, 13u}) EXPECT_TRUE(Shows(at[i], "Что дальше?")) << i;
+  for (std::size_t i : {5u, 8u}) EXPECT_TRUE(Shows(at[i], "ЧТО ЭТО БЫЛО? или Небольшой help"));
+
+  // The panel when the search is over: the data column, the point found, its
+  // value, the last scan position beyond 10 and the iterations of the three
+  // walks; the second search counts on.
+  const std::string& panel = at[2];
+  EXPECT_TRUE(Shows(panel, "║ от -10.00000000000000 ║")) << panel;
+  EXPECT_TRUE(Shows(panel, "║ до 10.000000000000000 ║"));
+  EXPECT_TRUE(Shows(panel, "║  0.00001000000000000  ║"));
+  EXPECT_TRUE(Shows(panel, "Поиск по x3:"));
+  EXPECT_TRUE(Shows(panel, "Текущее значение x3:"));
+  EXPECT_TRUE(Shows(panel, "║  10.000000000"));
+  EXPECT_TRUE(Shows(panel, "x1 = 0.9999803086"));
+  EXPECT_TRUE(Shows(panel, "x2 = 1.9999812288"));
+  EXPECT_TRUE(Shows(panel, "x3 = 2.9999815236"));
+  EXPECT_TRUE(Shows(panel, "y = 3.735451"));
+  EXPECT_TRUE(Shows(panel, "║             141      ║"));
+  EXPECT_TRUE(Shows(panel, "║     0h:00m:00s:00ms     ║"));  // the virtual search takes no time
+  EXPECT_TRUE(Shows(at[12], "║             282      ║")) << at[12];
+  EXPECT_TRUE(Shows(at[12], "x1 = 0.9999803086"));
+
+  // Per search: 18 clicks of the data column, two tones before the search
+  // and two after it.
+  EXPECT_EQ(f.CountTones(50, 10), 36);
+  EXPECT_EQ(f.CountTones(1000, 50), 8);
+  // Curtains: three banners, two search screens, two help screens.
+  EXPECT_EQ(f.CountTones(31, 120), 7);
+  EXPECT_EQ(f.backend.now_ms(),
+            // first search
+            kIntro + kChoiceBox + kBlink + kCtrlEnterDialog + kSearchScreen + kAfterSearch +
+                2 * (kWhatNextBox + kMove + kBlink + kCurtain) + kWhatNextBox + kBlink +
+                // second search, without the intro
+                kChoiceBox + kBlink + kCtrlEnterDialog + kSearchScreen + kAfterSearch +
+                kWhatNextBox + kMove + kBlink + kFarewell);
+  EXPECT_EQ(f.backend.now_ms(), f.backend.waited_ms());
+}
+
+TEST(EffectsFlow, KeyDuringTheSecondRunGoesStraightToTheMenu) {
+  Flow f;
+  f.Key(screen::kEnter);
+  f.Key(screen::kCtrlEnter);
+  f.Key(screen::kEnter);  // search again at once
+  f.Key(screen::kEnter);
+  f.Key(screen::kCtrlEnter);
+  f.Key(' ');
+  f.Down();
+  f.Key(screen::kEnter);
+  // The first run polls the keyboard about a thousand times (once per scan
+  // step); the key arrives half-way through the second.
+  f.backend.on_key = [&](std::size_t index) {
+    if (index == 1) f.backend.PressKeyAfterPolls('!', 1500);
+  };
+
+  EXPECT_EQ(RunSearchCycle(f.state, *f.stages), 0);
+  ASSERT_EQ(f.backend.at_key.size(), 8u);
+  EXPECT_EQ(f.backend.pending_keys(), 0u);  // the menu's flush took the key
+
+  // The search screen as the what-next box began to open: the run of x2 was
+  // under way, x3 not yet searched.
+  const std::vector<std::string>& boxes = f.backend.boxes_opened;
+  ASSERT_GE(boxes.size(), 4u);  // choice box, dialog, what-next, ...
+  const std::string& interrupted = boxes[2];
+  EXPECT_TRUE(Shows(interrupted, "Поиск по x2:")) << interrupted;
+  EXPECT_TRUE(Shows(interrupted, "x1 = 0.9999803086"));
+  EXPECT_TRUE(Shows(interrupted, "x3 = 1.0000000000000000"));
+  // The menu came without the after-search tones and without a key wait:
+  // the next key the program asked for was the menu's.
+  EXPECT_TRUE(Shows(f.backend.at_key[2], "Что дальше?"));
+  EXPECT_EQ(f.CountTones(1000, 50), 2 + 2 + 2);
+  // Searching again shows the function menu without the intro.
+  EXPECT_TRUE(Shows(f.backend.at_key[3], "Выберите функцию"));
+  EXPECT_EQ(f.CountTones(31, 120), 3 + 2);
+}
+
+// The stages on their own, for what a whole run cannot single out.
+ProgramState DefaultsOrdered() {
+  ProgramState state;
+  state.ParameterTable = engine::DefaultParameterTable();
+  state.SearchState.FunctionChoice = 2;
+  state.SearchState.Tolerance = state.ParameterTable.row(4).second;
+  return state;
+}
+
+TEST(EffectsStages, SearchScreenWithDataColumnThenTwoTones) {
+  Flow f;
+  ProgramState state = DefaultsOrdered();
+  f.stages->SearchScreen(state);
+  EXPECT_EQ(TextOf(f.screen, 2, 38, 49), "x1 + x2 + x3");
+  EXPECT_EQ(TextOf(f.screen, 17, 9, 26), "-10.00000000000000");
+  EXPECT_EQ(TextOf(f.screen, 21, 7, 25), "0.00001000000000000");
+  const std::vector<screen::ToneEvent>& tones = f.backend.tones();
+  ASSERT_EQ(tones.size(), 17u + 18u + 2u);
+  const std::int64_t data_done = kCurtain + 18 * 70;
+  EXPECT_EQ(tones[35].hertz, 1000);
+  EXPECT_EQ(tones[35].start_ms, data_done + 1000);
+  EXPECT_EQ(tones[35].duration(), 50);
+  EXPECT_EQ(tones[36].hertz, 1000);
+  EXPECT_EQ(tones[36].start_ms, data_done + 1100);
+  EXPECT_EQ(tones[36].duration(), 50);
+  EXPECT_EQ(f.backend.now_ms(), kSearchScreen);
+  EXPECT_TRUE(f.backend.at_key.empty());
+}
+
+TEST(EffectsStages, AfterSearchDropsAKeyTypedDuringTheTones) {
+  Flow f;
+  ProgramState state = DefaultsOrdered();
+  f.backend.PressKey('a', 120);  // during the second tone
+  f.Key('b');                    // the key the stage waits for
+  f.Key(screen::kEnter);         // search again
+  EXPECT_EQ(f.stages->AfterSearch(state), std::nullopt);
+  EXPECT_EQ(f.backend.typed_left(), 0u);
+  // Had "a" ended the wait, "b" would have reached the menu as a refused key.
+  EXPECT_EQ(f.CountTones(500, 20), 0);
+  EXPECT_EQ(f.CountTones(1000, 50), 2);
+}
+
+TEST(EffectsStages, NumericFailureNoticeThenKeyThenMenu) {
+  Flow f;
+  ProgramState state = DefaultsOrdered();
+  screen::PresentPicture(f.console, 4, 1);
+  const std::int64_t start = f.backend.now_ms();
+  const std::size_t tones_before = f.backend.tones().size();
+  f.backend.PressKey('z', start);  // typed before the notice: dropped
+  f.Key(' ');
+  f.Down();
+  f.Key(screen::kEnter);  // leave
+  EXPECT_EQ(f.stages->AfterNumericFailure(state, 2), 0);
+
+  const std::string& notice = f.backend.at_key[0];
+  EXPECT_TRUE(Shows(notice, "\nПоиск остановлен: переполнение при поиске по x2.\n")) << notice;
+  EXPECT_TRUE(Shows(notice, "\nУменьшите начальный шаг или пределы.\n"));
+  EXPECT_TRUE(Shows(notice, "Найденные минимумы:"));  // the search screen stays above
+  const std::vector<screen::ToneEvent>& tones = f.backend.tones();
+  ASSERT_GE(tones.size(), tones_before + 2);
+  EXPECT_EQ(tones[tones_before].hertz, 500);
+  EXPECT_EQ(tones[tones_before].start_ms, start);
+  EXPECT_EQ(tones[tones_before].duration(), 50);
+  EXPECT_EQ(tones[tones_before + 1].hertz, 500);
+  EXPECT_EQ(tones[tones_before + 1].start_ms, start + 100);
+  EXPECT_EQ(tones[tones_before + 1].duration(), 50);
+  EXPECT_EQ(f.backend.pending_keys(), 0u);
+  EXPECT_EQ(f.backend.typed_left(), 0u);
+  EXPECT_EQ(f.CountTones(500, 20), 0);  // "z" never reached the menu
+}
+
+TEST(EffectsStages, NumericFailureNoticeColoursAndNoScroll) {
+  Flow f;
+  ProgramState state = DefaultsOrdered();
+  screen::PresentPicture(f.console, 4, 1);
+  const std::string top_row = TextOf(f.screen, 1, 1, 80);
+  f.backend.on_key = [&](std::size_t index) {
+    if (index != 0) return;  // the key after the notice
+    for (int column = 1; column <= 48; ++column) {
+      EXPECT_EQ(f.screen.at(column, 23).ink, 12) << column;
+      EXPECT_EQ(f.screen.at(column, 23).background, 0) << column;
+    }
+    EXPECT_EQ(f.screen.at(1, 24).ink, 12);
+    EXPECT_EQ(TextOf(f.screen, 1, 1, 80), top_row);  // nothing scrolled
+    EXPECT_EQ(f.screen.at(80, 25).ch, ' ');
+  };
+  f.Key(' ');
+  f.Key(screen::kEnter);
+  EXPECT_EQ(f.stages->AfterNumericFailure(state, 3), std::nullopt);
+  EXPECT_TRUE(Shows(f.backend.at_key[0], "при поиске по x3."));
+}
+
+}  // namespace
+}  // namespace driver
