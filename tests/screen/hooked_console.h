@@ -18,10 +18,15 @@ class HookedBackend : public TestBackend {
  public:
   std::function<void(int ms)> on_wait;  // called before the clock moves
   std::function<void()> on_clear;       // called before the screen is cleared
+  int tone_offs = 0;                    // silencing the speaker leaves no trace in the tone log
 
   void Wait(int ms) override {
     if (on_wait) on_wait(ms);
     TestBackend::Wait(ms);
+  }
+  void ToneOff() override {
+    ++tone_offs;
+    TestBackend::ToneOff();
   }
   void BeforeClear() override {
     if (on_clear) on_clear();

@@ -100,8 +100,9 @@ TEST(OpenBox, FirstStepsDrawTheCentreAndTheLastTheWholeScreenButItsEdge) {
 }
 
 TEST(OpenBox, HumsFrom20To59HertzWithoutAGapThenFallsSilent) {
-  TestConsole t;
+  HookedConsole t;
   OpenBox(t.console, 2);
+  EXPECT_EQ(t.backend.tone_offs, 1);
   const auto& tones = t.backend.tones();
   ASSERT_EQ(tones.size(), 40u);
   for (int k = 0; k < 40; ++k) {
@@ -153,6 +154,9 @@ TEST(OpenBox, ParameterBoxForX2) {
                 "9...9999999999999999999999...9",
                 "999999999999999999999999999999",
             });
+  // A space keeps the ink of the cell drawn before it, the one above.
+  EXPECT_EQ(t.screen.at(26, 7).ink, 9);
+  EXPECT_EQ(t.screen.at(32, 7).ink, 15);
 }
 
 TEST(OpenBox, WhatNextBoxOnAnOtherwiseBlackScreen) {
