@@ -307,5 +307,67 @@ TEST_F(PlainModeTest, HostPassesTheKeyboardAndShowsNothing) {
   EXPECT_EQ(now.hundredths, 45);
 }
 
+// Whole plain-mode runs through the search cycle with the real engine.
+class PlainFlowTest : public PlainModeTest {
+ protected:
+  int Run() { return RunSearchCycle(state, *stages); }
+};
+
+TEST_F(PlainFlowTest, FunctionOneWithAllDefaultsTyped) {
+  Type("1\r");
+  Type(kDefaultAnswers);
+  c.backend.PressKey('x', 90'000);  // the key after the report
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(DumpScreen(c.screen), Page({
+                                      {3, "                exp(x1 + x2 + x3)"},
+                                      {4, "  1.  f(x) = ───────────────────────"},
+                                      {5, "                x1 * x2^2 * x3^3"},
+                                      {8, "   x1_min = 0.999980309"},
+                                      {9, "   x2_min = 1.999981229"},
+                                      {10, "   x3_min = 2.999981524"},
+                                      {12, "    y_min = 3.735451793"},
+                                      {14, "   dx = 0.000002239691"},
+                                      {15, "    e = 0.000010000000"},
+                                      {17, " всего итераций: 141"},
+                                      {19, " время: 0m:0s:0ms"},
+                                  }));
+  ASSERT_EQ(pages.size(), 3u);  // choice, parameters, report
+  EXPECT_EQ(pages[2].substr(pages[2].find("  Пожалуйста")),
+            "  Пожалуйста, подождите...\n" + std::string(9, '\n'));
+  EXPECT_EQ(c.backend.pending_keys(), 0u);
+  EXPECT_TRUE(c.backend.tones().empty());
+  EXPECT_TRUE(c.screen.cursor_visible());
+}
+
+TEST_F(PlainFlowTest, AKeyDuringTheSearchInterruptsIt) {
+  Type("1\r");
+  Type(kDefaultAnswers);
+  // x1's run polls about a thousand times: this key arrives during x2's run.
+  c.backend.PressKeyAfterPolls('s', 1500);
+  Type("top\r");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(pages.size(), 2u);  // no report
+  EXPECT_EQ(c.Text(16, 1, 26), "  Пожалуйста, подождите...");
+  EXPECT_EQ(c.Text(17, 1, 1), " ");
+  EXPECT_EQ(c.Text(18, 1, 24), "Процесс прерван!!!stop  ");
+  EXPECT_EQ(c.console.CursorRow(), 19);
+  EXPECT_EQ(state.SearchState.x(3), *Real::From(1));  // x3 never scanned
+}
+
+TEST_F(PlainFlowTest, OverflowInX3StopsTheSearchWithExitCode3) {
+  Type("3\r-3\r3\r-2\r2\r-1\r4\r0.5\r0.00001\r");
+  c.backend.PressKey(13, 5000);
+  EXPECT_EQ(Run(), 3);
+  EXPECT_EQ(pages.size(), 2u);
+  EXPECT_EQ(c.Text(18, 1, 48), "Поиск остановлен: переполнение при поиске по x3.");
+  EXPECT_EQ(c.Text(19, 1, 36), "Уменьшите начальный шаг или пределы.");
+  EXPECT_EQ(c.backend.now_ms(), 5000);  // waited for the ENTER
+}
+
+TEST_F(PlainFlowTest, InputEndingAtAPromptEndsTheCycle) {
+  Type("1\r-10\r10\r");
+  EXPECT_THROW(Run(), screen::InputClosed);
+}
+
 }  // namespace
 }  // namespace driver
