@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The whole effects mode in a real terminal (tmux, 80x25): the intro, the
+# function menu, CTRL+ENTER (Ctrl+J) for all defaults, the live search screen
+# with the final figures of the default search for function 1, the help
+# screen, the exit through the farewell, and a terminal left usable.
+# Usage: effects_mode_test.sh <path to spiral>
+set -u
+
+spiral=$(realpath "$1")
+socket="spiral-effects-$$"
+session=effects
+rc_file=$(mktemp)
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -f "$rc_file"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  tmux -L "$socket" capture-pane -t "$session" -p >&2
+  failures=$((failures + 1))
+}
+
+t() { tmux -L "$socket" "$@"; }
+screen_text() { t capture-pane -t "$session" -p; }
+row() { screen_text | sed -n "$1p"; }
+key() { t send-keys -t "$session" "$@"; }
+
+# Waits until the screen shows the text; false after the timeout (seconds).
+wait_for() {
+  local text=$1 timeout=$2 waited=0
+  while ! screen_text | grep -qF -- "$text"; do
+    sleep 0.2
+    waited=$((waited + 1))
+    if ((waited > timeout * 5)); then return 1; fi
+  done
+}
+
+# Waits until a row matches the extended regular expression.
+wait_for_row() {
+  local number=$1 pattern=$2 timeout=$3 waited=0
+  while ! row "$number" | grep -qE -- "$pattern"; do
+    sleep 0.2
+    waited=$((waited + 1))
+    if ((waited > timeout * 5)); then return 1; fi
+  done
+}
+
+expect_row() {
+  row "$1" | grep -qE -- "$2" || fail "row $1 does not match '$2': $(row "$1")"
+}
+
+# A key is taken only once the menu has opened and its first highlight is
+# done (keys typed before are dropped), so a missed key is sent again.
+press_until() {
+  local text=$1
+  shift
+  local tries
+  for tries in 1 2 3 4 5; do
+    key "$@"
+    if wait_for "$text" 4; then return 0; fi
+  done
+  return 1
+}
+
+t new-session -d -s "$session" -x 80 -y 25 \
+  "'$spiral'; echo \$? > '$rc_file'; tmux -L '$socket' wait-for -S done; sleep 600"
+
+# The intro: flashes, three banners, then the function menu (about 13 s).
+wait_for "Выберите функцию" 30 || { fail "the function menu did not appear"; exit 1; }
+sleep 1.5
+press_until "Левый:" Enter || { fail "function 1 was not taken"; exit 1; }
+sleep 1
+press_until "Данные:" C-j || { fail "no search screen after Ctrl+J"; exit 1; }
+
+# The search is over when the value under examination has passed 10 on x3.
+if ! wait_for_row 10 '║  10\.0000000000[0-9]{5}  ║' 30; then
+  fail "the search did not finish"
+  exit 1
+fi
+sleep 0.3
+expect_row 2 '║ +exp\(x1 \+ x2 \+ x3\) +║'
+expect_row 4 '║ +x1 \* x2\^2 \* x3\^3 +║'
+expect_row 6 'Поиск по x3:'
+for number in 9 13 17; do expect_row "$number" '║ от -10\.00000000000000 [║╟]'; done
+for number in 10 14 18; do expect_row "$number" '║ до 10\.000000000000000 ║'; done
+expect_row 21 '║  0\.00001000000000000  ║'
+expect_row 8 'x1 = 0\.9999803086[0-9]{6} ║'
+expect_row 10 'x2 = 1\.9999812288[0-9]{6} ║'
+expect_row 12 'x3 = 2\.9999815236[0-9]{6} ║'
+expect_row 14 'y = 3\.735451[0-9]{10} ║'
+expect_row 20 '║ +141 +║'
+expect_row 18 '║ +[0-9]+h:[0-5][0-9]m:[0-5][0-9]s:[0-9]{2}ms +║'
+echo "effects_mode_test: search time on the panel: $(row 18 | grep -oE '[0-9]+h:[0-9]+m:[0-9]+s:[0-9]+ms')"
+
+# Any key after the search: the what-next menu.
+sleep 0.5
+press_until "Что дальше?" Space || { fail "no what-next menu after the search"; exit 1; }
+sleep 1.5
+key Up
+sleep 1.2
+press_until "А теперь небольшой help:" Enter || { fail "the help did not appear"; exit 1; }
+wait_for "ния принимаются по умолчанию" 5 || fail "the help text is incomplete"
+sleep 2.5  # the curtain
+press_until "Что дальше?" q || { fail "the help did not end on a key"; exit 1; }
+screen_text | grep -qF "А теперь небольшой help:" && fail "the help is still on screen"
+sleep 1.5
+key Down
+sleep 1.2
+key Enter  # quit through the farewell
+
+if timeout 20 tmux -L "$socket" wait-for done; then
+  [[ $(cat "$rc_file") == 0 ]] || fail "exit code $(cat "$rc_file")"
+else
+  fail "the program did not end after the farewell"
+fi
+[[ $(t display -p -t "$session" '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
+[[ $(t display -p -t "$session" '#{alternate_on}') == 0 ]] || fail "left on the alternate screen"
+
+if ((failures > 0)); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "effects_mode_test: all passed"
