@@ -1,0 +1,127 @@
+# The terminal as a person sees it around the program's ends, in tmux 80x25:
+# stop and resume, a too small window, SIGTERM at a prompt (termios restored,
+# cursor shown, autowrap on, the last screen left in place), and the
+# non-terminal ends (text without escape sequences, end of input, effects
+# mode without a terminal).
+# Usage: bash terminal_state_test.sh path/to/spiral
+set -u
+spiral=$(realpath "$1")
+work=$(mktemp -d)
+socket="spiral-state-$$"
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tmux_ kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() {  # check <description> <command...>
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAIL: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+# Waits until the pane shows text (grep pattern), up to 5 s.
+wait_for_text() {
+  for _ in $(seq 100); do
+    tmux_ capture-pane -p -t t | grep -q -- "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The pane's script: job control so that a stop is a real stop (an orphaned
+# process group would ignore SIGTSTP), the terminal settings before and
+# after, and the exit code; `fg` resumes the stopped program when told to.
+cat >"$work/pane.sh" <<EOF
+set -m
+stty -g >"$work/before"
+"$spiral" nocool
+rc=\$?
+if [ \$rc -eq 148 ]; then
+  stty -g >"$work/while_stopped"
+  tmux -L "$socket" wait-for -S stopped
+  tmux -L "$socket" wait-for resume
+  fg >/dev/null
+  rc=\$?
+fi
+echo \$rc >"$work/rc"
+stty -g >"$work/after"
+tmux -L "$socket" wait-for -S done
+sleep 600
+EOF
+
+tmux_ new-session -d -s t -x 80 -y 25 "bash $work/pane.sh"
+tmux_ set-option -t t window-size manual >/dev/null
+check "the choice prompt appears" wait_for_text "Ваш выбор"
+tmux_ send-keys -t t 2
+sleep 0.2
+first_screen=$(tmux_ capture-pane -p -t t)
+shell_pid=$(tmux_ display -p -t t '#{pane_pid}')
+program_pid=$(pgrep -P "$shell_pid" | head -n 1)
+check "the program runs under the pane's shell" test -n "$program_pid"
+check "raw mode while running" bash -c "stty -a -F $(tmux_ display -p -t t '#{pane_tty}') |
+  grep -q -- '-icanon' && stty -a -F $(tmux_ display -p -t t '#{pane_tty}') | grep -q -- '-isig'"
+check "autowrap is off while drawing" test "$(tmux_ display -p -t t '#{wrap_flag}')" = 0
+
+# Stop and resume: the terminal is restored while stopped, then raw again
+# with the screen painted back over whatever the shell wrote.
+kill -TSTP "$program_pid"
+tmux_ wait-for stopped
+check "termios restored while stopped" cmp -s "$work/before" "$work/while_stopped"
+check "cursor shown while stopped" test "$(tmux_ display -p -t t '#{cursor_flag}')" = 1
+tmux_ wait-for -S resume
+sleep 0.3
+check "raw mode again after resume" bash -c "stty -a -F $(tmux_ display -p -t t '#{pane_tty}') |
+  grep -q -- '-icanon'"
+check "the screen is painted again after resume" \
+  test "$(tmux_ capture-pane -p -t t)" = "$first_screen"
+
+# A window below 80x25 shows the notice; back at 80x25, the screen.
+tmux_ resize-window -t t -x 60 -y 20
+check "a small window shows the notice" wait_for_text "Увеличьте окно терминала до 80x25"
+tmux_ resize-window -t t -x 80 -y 25
+sleep 0.3
+check "the screen comes back at 80x25" test "$(tmux_ capture-pane -p -t t)" = "$first_screen"
+
+kill -TERM "$program_pid"
+tmux_ wait-for done
+check "SIGTERM ends the program by the signal" test "$(cat "$work/rc")" = 143
+check "termios restored after SIGTERM" cmp -s "$work/before" "$work/after"
+check "cursor shown after SIGTERM" test "$(tmux_ display -p -t t '#{cursor_flag}')" = 1
+check "autowrap on after SIGTERM" test "$(tmux_ display -p -t t '#{wrap_flag}')" = 1
+check "no alternate screen" test "$(tmux_ display -p -t t '#{alternate_on}')" = 0
+last_screen=$(tmux_ capture-pane -p -t t)
+check "the last screen is left in place" \
+  test "$(head -n 17 <<<"$last_screen")" = "$(head -n 17 <<<"$first_screen")"
+# The cursor went to row 18, just below the text, where the shell reported
+# the signal ("Terminated") and left its cursor on the next row.
+check "the shell writes below the screen's text" \
+  test "$(sed -n 18p <<<"$last_screen")" = "Terminated"
+check "the cursor rests below it" test "$(tmux_ display -p -t t '#{cursor_x},#{cursor_y}')" = "0,18"
+tmux_ kill-server
+
+# Output to a file: text only. The input ends where an answer is needed.
+printf '1\n-10\n' | "$spiral" nocool >"$work/out.txt" 2>"$work/err.txt"
+rc=$?
+check "end of input at a prompt is exit code 1" test "$rc" = 1
+check "its message is on standard error" grep -q "ввод закончился" "$work/err.txt"
+check "the file holds the screens' text" grep -q "Выберите функцию:" "$work/out.txt"
+check "the file holds the prompt reached" grep -q "Начальное значение x1...-10" "$work/out.txt"
+check "the file holds no escape sequences" bash -c "! grep -q $'\x1b' '$work/out.txt'"
+check "pages are separated by a form-feed line" grep -qx $'\f' "$work/out.txt"
+
+# The effects mode needs a terminal on both sides.
+"$spiral" </dev/null >"$work/effects.txt" 2>"$work/effects_err.txt"
+rc=$?
+check "effects mode without a terminal is exit code 2" test "$rc" = 2
+check "the message names nocool" grep -q "nocool" "$work/effects_err.txt"
+check "and nothing goes to standard output" test ! -s "$work/effects.txt"
+
+[ "$failures" -eq 0 ]
