@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The plain console mode with its answers piped in and its output piped out:
+# the screens come out as plain text (no control sequences) separated by
+# form feeds, the answers echoed; the default search for function 1 reports
+# its figures and ends with exit code 0; an overflow ends with exit code 3;
+# input that ends at a prompt ends with exit code 1 and a message.
+# Usage: plain_pipe_test.sh <path to spiral>
+set -u
+
+spiral=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# run <answers> : runs spiral nocool on them; sets rc, out, err.
+run() {
+  printf "$1" | timeout 20 "$spiral" nocool >"$work/out" 2>"$work/err"
+  rc=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+expect_line() {
+  grep -qxF -- "$1" "$work/out" || fail "$2: no line '$1' in the output"
+}
+
+# --- Defaults for function 1 ---------------------------------------------
+run '1\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n\n'
+[[ $rc == 0 ]] || fail "defaults: exit code $rc"
+[[ -z $err ]] || fail "defaults: standard error: $err"
+grep -q $'\e' "$work/out" && fail "defaults: control sequences in the output"
+[[ $(grep -c $'^\f$' "$work/out") == 2 ]] || fail "defaults: not three pages"
+expect_line "           Выберите функцию:" defaults
+expect_line "  Ваш выбор...1" defaults
+expect_line "  Начальное значение x1...-10" defaults
+expect_line "  Конечное значение x3....10" defaults
+expect_line "  Начальный шаг...........0.5" defaults
+expect_line "  Погрешность.............0.00001" defaults
+expect_line "  Пожалуйста, подождите..." defaults
+report=$(awk 'BEGIN { RS = "\f\n" } END { printf "%s", $0 }' "$work/out")
+expected_report=$(
+  cat <<'EOF'
+
+
+                exp(x1 + x2 + x3)
+  1.  f(x) = ───────────────────────
+                x1 * x2^2 * x3^3
+
+
+   x1_min = 0.999980309
+   x2_min = 1.999981229
+   x3_min = 2.999981524
+
+    y_min = 3.735451793
+
+   dx = 0.000002239691
+    e = 0.000010000000
+
+ всего итераций: 141
+EOF
+)
+[[ ${report%%$'\n\n время'*} == "$expected_report" ]] ||
+  fail "defaults: the report differs: $(diff <(echo "$expected_report") <(echo "${report%%$'\n\n время'*}"))"
+grep -qE '^ время: [0-5]?[0-9]m:[0-5]?[0-9]s:[0-9]{1,2}ms$' "$work/out" || fail "defaults: no time line"
+
+# Answers without the last key, and the last answer without its line end:
+# the end of input counts as ENTER and as the report's key.
+run '1\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001'
+[[ $rc == 0 ]] || fail "unterminated: exit code $rc"
+expect_line " всего итераций: 141" unterminated
+
+# Refused answers are asked again; DOS line ends work too.
+run '4\r\nabc\r\n2 more\r\n-10\r\n10\r\n-10\r\n10\r\n-10\r\n10\r\n1..5\r\n0.5\r\n0.00001\r\n'
+[[ $rc == 0 ]] || fail "refusals: exit code $rc"
+expect_line "  Ваш выбор...2 more" refusals
+expect_line "  Начальный шаг...........0.5" refusals
+expect_line "                  x1 * x2 * x3" refusals
+
+# --- Overflow in x3 --------------------------------------------------------
+run '3\n-3\n3\n-2\n2\n-1\n4\n0.5\n0.00001\n\n'
+[[ $rc == 3 ]] || fail "overflow: exit code $rc, not 3"
+expect_line "Поиск остановлен: переполнение при поиске по x3." overflow
+expect_line "Уменьшите начальный шаг или пределы." overflow
+grep -qF "всего итераций" "$work/out" && fail "overflow: a report was printed"
+
+# --- Input ending at a prompt -----------------------------------------------
+run '1\n-10\n10\n'
+[[ $rc == 1 ]] || fail "closed input: exit code $rc, not 1"
+[[ -n $err ]] || fail "closed input: no message on standard error"
+expect_line "  Конечное значение x1....10" "closed input"
+
+run ''
+[[ $rc == 1 ]] || fail "empty input: exit code $rc, not 1"
+
+if ((failures > 0)); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "plain_pipe_test: all passed"
