@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The intro in a real terminal (tmux, 80x25): the three banners in their
+# colours, then the function menu on black with function 1 highlighted in
+# yellow on green and the cursor hidden.
+# Usage: intro_test.sh <path to spiral>
+set -u
+export LC_ALL=C.UTF-8  # the screen is UTF-8; ${line:i:1} must count characters
+
+spiral=$(realpath "$1")
+socket="spiral-intro-$$"
+session=intro
+trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+t() { tmux -L "$socket" "$@"; }
+screen_text() { t capture-pane -t "$session" -p; }
+row() { screen_text | sed -n "$1p"; }
+
+# Waits until a row holds the text; false after the timeout (seconds).
+wait_for_row() {
+  local number=$1 text=$2 timeout=$3 waited=0
+  while [[ $(row "$number") != *"$text"* ]]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if ((waited > timeout * 10)); then return 1; fi
+  done
+}
+
+# The cells of a console row, one per line: "column ink background character",
+# with ink and background as the SGR numbers that tmux reports (39 and 49 for
+# the defaults). tmux sends only the changes from cell to cell.
+row_cells() {
+  local line ink=39 background=49 column=1 i=0 ch params p
+  line=$(t capture-pane -t "$session" -p -e -N -S $(($1 - 1)) -E $(($1 - 1)))
+  while ((i < ${#line})); do
+    ch=${line:i:1}
+    if [[ $ch == $'\e' ]]; then
+      [[ ${line:i} =~ ^$'\e'\[([0-9\;]*)m ]] || { i=$((i + 1)); continue; }
+      params=${BASH_REMATCH[1]}
+      i=$((i + ${#BASH_REMATCH[0]}))
+      IFS=';' read -ra list <<<"${params:-0}"
+      for p in "${list[@]}"; do
+        case $p in
+          0) ink=39 background=49 ;;
+          3[0-79] | 9[0-7]) ink=$p ;;
+          4[0-79]) background=$p ;;
+        esac
+      done
+      continue
+    fi
+    echo "$column $ink $background $ch"
+    column=$((column + 1))
+    i=$((i + 1))
+  done
+}
+
+# The cells of columns first..last of a row whose colours differ from the
+# ink (or "-" for any) and background given as SGR numbers; nothing when all
+# are as given.
+wrong_colours() {
+  local number=$1 first=$2 last=$3 ink=$4 background=$5
+  row_cells "$number" | awk -v f="$first" -v l="$last" -v i="$ink" -v b="$background" '
+    $1 >= f && $1 <= l { seen++; if (($2 != i && i != "-") || $3 != b) print $1 ": " $2 "/" $3 }
+    END { if (seen != l - f + 1) print "only " seen + 0 " cells" }' | head -3
+}
+
+expect_colours() {
+  local bad
+  bad=$(wrong_colours "$1" "$2" "$3" "$4" "$5")
+  [[ -z $bad ]] || fail "$6 (row $1, columns $2-$3): $bad"
+}
+
+# Waits until a row shows the text, every cell on the background (an early
+# flash may colour the row before its banner comes); false after the timeout.
+wait_for_banner_row() {
+  local number=$1 background=$2 text=$3 timeout=$4 waited=0
+  until [[ $(row "$number") == "$text" && -z $(wrong_colours "$number" 1 80 - "$background") ]]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if ((waited > timeout * 10)); then return 1; fi
+  done
+}
+
+readonly kBlack=40 kBlue=44 kGreen=42 kCyan=46
+readonly kLightGrey=37 kLightBlue=94 kYellow=93 kWhite=97
+
+# No COLORTERM: the presenter then sends the 16 ANSI colours checked here.
+t new-session -d -s "$session" -x 80 -y 25 \
+  "env -u COLORTERM '$spiral'; tmux -L '$socket' wait-for -S done; sleep 600"
+
+# The banners, each once its curtain has come down over the whole row.
+banner() {
+  local number=$1 background=$2 text=$3 name=$4
+  wait_for_banner_row "$number" "$background" "$text" 30 ||
+    fail "$name: row $number is '$(row "$number")' with $(wrong_colours "$number" 1 80 - "$background")"
+}
+banner 8 "$kBlue" "              ██████████  ████████  ████████   ████████      ███" Banner1
+banner 9 "$kGreen" "                  ██████  █████          ████    ████    ██" Banner2
+banner 7 "$kCyan" "        ТТТТТТТТТ                       ВВВВВ" Banner3
+
+# The function menu: the box opens, then function 1 is highlighted (181
+# cells 2 ms apart, then the sweep), so give it a moment.
+if ! wait_for_row 5 "╔══════════ Выберите функцию ══════════╗" 20; then
+  fail "the function menu did not appear"
+  screen_text >&2
+  exit 1
+fi
+sleep 1.5
+
+expected=(
+  ""
+  ""
+  ""
+  ""
+  "                   ╔══════════ Выберите функцию ══════════╗"
+  "                   ║                                      ║"
+  "                   ║              exp(x1 + x2 + x3)       ║"
+  "                   ║    f(x) = ───────────────────────    ║"
+  "                   ║              x1 * x2^2 * x3^3        ║"
+  "                   ║                                      ║"
+  "                   ║                                      ║"
+  "                   ║                x1 + x2 + x3          ║"
+  "                   ║    f(x) = ───────────────────────    ║"
+  "                   ║                x1 * x2 * x3          ║"
+  "                   ║                                      ║"
+  "                   ║                                      ║"
+  "                   ║              exp(x1 * x2 * x3)       ║"
+  "                   ║    f(x) = ───────────────────────    ║"
+  "                   ║            x1*x2 + x2*x3 + x1*x3     ║"
+  "                   ║                                      ║"
+  "                   ╚══════════════════════════════════════╝"
+  ""
+  ""
+  ""
+  ""
+)
+mapfile -t shown < <(screen_text)
+for number in $(seq 1 25); do
+  got=${shown[number - 1]:-}
+  got=${got%"${got##*[! ]}"}  # tmux keeps trailing blanks of coloured cells
+  [[ $got == "${expected[number - 1]}" ]] ||
+    fail "row $number: '$got', expected '${expected[number - 1]}'"
+done
+
+# Function 1 in yellow on green; the rest of the box on blue, its frame light
+# blue, its title white; black around it.
+for number in 7 8 9; do
+  expect_colours "$number" 23 56 "$kYellow" "$kGreen" "highlight of function 1"
+  expect_colours "$number" 21 22 - "$kBlue" "box left of the highlight"
+  expect_colours "$number" 57 58 - "$kBlue" "box right of the highlight"
+done
+for number in 6 10 12 13 14 17 18 19 20; do
+  expect_colours "$number" 20 20 "$kLightBlue" "$kBlue" "left frame"
+  expect_colours "$number" 59 59 "$kLightBlue" "$kBlue" "right frame"
+  expect_colours "$number" 21 58 - "$kBlue" "box"
+done
+expect_colours 13 25 30 "$kLightGrey" "$kBlue" "'f(x) =' of function 2"
+expect_colours 5 32 37 "$kWhite" "$kBlue" "the title"
+expect_colours 5 20 30 "$kLightBlue" "$kBlue" "the top frame"
+for number in 4 22; do expect_colours "$number" 1 80 - "$kBlack" "black screen"; done
+expect_colours 12 1 19 - "$kBlack" "black left of the box"
+
+[[ $(t display -p -t "$session" '#{cursor_flag}') == 0 ]] || fail "the cursor is shown"
+
+if ((failures > 0)); then
+  echo "--- screen:" >&2
+  screen_text >&2
+  exit 1
+fi
+echo "intro: banners, function menu and highlight as expected"
