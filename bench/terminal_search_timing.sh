@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Wall time of the default search for function 1 at a real terminal (tmux,
+# 80x25), in the effects mode against the plain mode, and the bytes that the
+# effects mode sends to the terminal while it searches. Each run is recorded
+# with script(1)'s timing log:
+# - plain: from the ENTER that confirms the last answer to the report (the
+#   search plus clearing and writing the report);
+# - effects: the search screen's last pause (1.35 s) is followed by the
+#   frames of the search, which end when the program waits for the key after
+#   the search; the first frame goes out as the first run starts.
+# Usage: terminal_search_timing.sh <path to spiral> [runs]
+set -eu
+spiral=$(realpath "$1")
+runs=${2:-5}
+socket="spiral-timing-$$"
+work=$(mktemp -d)
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+t() { tmux -L "$socket" "$@"; }
+screen_text() { t capture-pane -p; }
+wait_for() {
+  local waited=0
+  until screen_text | grep -qE -- "$1"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    ((waited < 600)) || { echo "timed out waiting for $1" >&2; exit 1; }
+  done
+}
+start() {
+  t new-session -d -x 80 -y 25 \
+    "script -q -E never --log-io '$work/io' --log-timing '$work/tm' -c '$1'; tmux -L '$socket' wait-for -S done; sleep 600"
+}
+finish() {
+  timeout 30 tmux -L "$socket" wait-for done
+  t kill-server
+}
+
+for run in $(seq "$runs"); do
+  start "'$spiral' nocool"
+  wait_for 'Ваш выбор'
+  for answer in 1 -10 10 -10 10 -10 10 0.5 0.00001; do
+    t send-keys -l -- "$answer"
+    t send-keys Enter
+    sleep 0.3
+  done
+  wait_for 'время:'
+  shown=$(screen_text | grep -oE 'время: [0-9m:s]+')
+  t send-keys Enter
+  finish
+  # The last input line is the ENTER after the report; the one before it
+  # confirms the last answer. Time from there to the next output.
+  awk -v shown="$shown" '$1 == "I" || $1 == "O" { line[++n] = $1; delay[n] = $2; bytes[n] = $3 }
+       END {
+         last = 0; for (i = 1; i <= n; i++) if (line[i] == "I") { prev = last; last = i }
+         ms = 0; for (i = prev + 1; i <= n && line[i] != "O"; i++) ms += delay[i] * 1000
+         ms += delay[i] * 1000
+         printf "plain   run: %6.1f ms from ENTER to the report (%s)\n", ms, shown }' "$work/tm"
+
+  start "'$spiral'"
+  wait_for 'Выберите функцию'
+  sleep 1.5
+  t send-keys Enter
+  wait_for 'Левый:'
+  sleep 1
+  t send-keys C-j
+  wait_for '║  10\.0000000000[0-9]{5}  ║'
+  shown=$(screen_text | sed -n 18p | grep -oE '[0-9]+h:[0-9]+m:[0-9]+s:[0-9]+ms')
+  sleep 0.5
+  t send-keys Space
+  wait_for 'Что дальше'
+  sleep 1.5
+  t send-keys Down
+  sleep 1.2
+  t send-keys Enter
+  finish
+  awk -v shown="$shown" '$1 == "I" || $1 == "O" { line[++n] = $1; delay[n] = $2; bytes[n] = $3 }
+       END {
+         for (i = 1; i <= n; i++) if (line[i] == "I") inputs++
+         # Input 2 is Ctrl+J; the search frames follow the first long pause after it.
+         seen = 0; for (i = 1; i <= n; i++) { if (line[i] == "I" && ++seen == 2) break }
+         for (; i <= n && !(line[i] == "O" && delay[i] >= 1.3); i++) {}
+         total = bytes[i]; frames = 1; ms = 0
+         for (i++; i <= n && line[i] == "O" && delay[i] < 0.1; i++) { ms += delay[i] * 1000; total += bytes[i]; frames++ }
+         printf "effects run: %6.1f ms of search frames, %d frames, %d bytes (panel: %s)\n", ms, frames, total, shown }' "$work/tm"
+done
