@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The Debian package: built with cpack from the build tree that holds the
+# given spiral, unpacked with dpkg -x into a temporary root (never installed
+# into the system). Checks its control fields, that it holds exactly the
+# program and the two manual pages, that the pages are gzip files that man
+# renders without warnings and that document the modes, the exit codes and
+# COLORTERM, and that the unpacked program runs a plain-mode search piped in
+# exactly as the built one does.
+# Usage: package_test.sh <path to spiral>
+set -u
+
+spiral=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+for tool in cpack dpkg-deb; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 0; }
+done
+
+# The build tree: the nearest directory above the program with a CPack config.
+build=$(dirname "$spiral")
+while [[ $build != / && ! -f $build/CPackConfig.cmake ]]; do build=$(dirname "$build"); done
+[[ -f $build/CPackConfig.cmake ]] || { echo "FAIL: no CPackConfig.cmake above $spiral" >&2; exit 1; }
+
+if ! cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  echo "FAIL: cpack failed" >&2
+  exit 1
+fi
+debs=("$work"/out/spiral_*.deb)
+[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || { echo "FAIL: expected one spiral_*.deb" >&2; exit 1; }
+deb=${debs[0]}
+
+# --- Control fields --------------------------------------------------------
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == spiral ]] || fail "Package is '$(field Package)'"
+[[ $(field Architecture) == "$(dpkg --print-architecture)" ]] ||
+  fail "Architecture is '$(field Architecture)'"
+[[ $(field Version) =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "Version is '$(field Version)'"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+  fail "Maintainer is not 'Name <address>': '$(field Maintainer)'"
+depends=$(field Depends)
+depends_names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+for package in libportaudio2 libc6 libstdc++6; do
+  grep -qxF "$package" <<<"$depends_names" || fail "Depends lacks $package: '$depends'"
+done
+[[ -n $(field Description) ]] || fail "no Description"
+dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I cannot read the package"
+
+# --- Contents --------------------------------------------------------------
+dpkg-deb -c "$deb" >"$work/listing"
+awk '$1 !~ /^d/ {print $6}' "$work/listing" | sort >"$work/files"
+printf '%s\n' ./usr/bin/spiral ./usr/share/man/man1/spiral.1.gz \
+  ./usr/share/man/ru/man1/spiral.1.gz | sort >"$work/expected"
+diff -u "$work/expected" "$work/files" >&2 || fail "the package holds other files than expected"
+grep -q '^-rwxr-xr-x root/root .* ./usr/bin/spiral$' "$work/listing" ||
+  fail "usr/bin/spiral is not an executable owned by root"
+
+root=$work/root
+dpkg -x "$deb" "$root" || { echo "FAIL: dpkg -x failed" >&2; exit 1; }
+
+# --- Manual pages ----------------------------------------------------------
+check_page() {  # <page.gz> <language> <heading of the name section>
+  local page=$1 language=$2
+  [[ -f $page ]] || { fail "$language page missing"; return; }
+  gzip -t "$page" 2>/dev/null || { fail "$language page is not gzip"; return; }
+  # gzip -n: no file name and no time stamp, so builds are reproducible.
+  [[ $(od -An -tu1 -j3 -N5 "$page" | tr -s ' ') == " 0 0 0 0 0" ]] ||
+    fail "$language page carries a name or a time stamp (not gzip -n)"
+  zcat "$page" >"$work/page"
+  head -3 "$work/page" | grep -q '^\.TH SPIRAL 1 ' || fail "$language page has no .TH SPIRAL 1"
+  grep -q "^\.SH $3\$" "$work/page" || fail "$language page has no section $3"
+  for word in nocool COLORTERM CTRL+ENTER Ctrl+J 0.00001; do
+    grep -qF -- "$word" "$work/page" || fail "$language page does not mention $word"
+  done
+  for code in 0 1 2 3; do
+    grep -A1 '^\.TP' "$work/page" | grep -qx "\.B $code" ||
+      fail "$language page does not document exit code $code"
+  done
+  if command -v man >/dev/null; then
+    LANG=C.UTF-8 man --warnings -l "$page" >"$work/rendered" 2>"$work/warnings"
+    [[ -s $work/warnings ]] && fail "$language page: man warns: $(head -3 "$work/warnings")"
+    grep -q 'spiral' "$work/rendered" || fail "$language page renders empty"
+  fi
+}
+check_page "$root/usr/share/man/man1/spiral.1.gz" English NAME
+check_page "$root/usr/share/man/ru/man1/spiral.1.gz" Russian ИМЯ
+
+# --- The unpacked program --------------------------------------------------
+installed=$root/usr/bin/spiral
+ldd "$installed" | grep -q 'not found' && fail "unresolved libraries: $(ldd "$installed")"
+answers='1\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n\n'
+printf "$answers" | timeout 20 "$installed" nocool >"$work/installed.out" 2>"$work/installed.err"
+rc=$?
+[[ $rc == 0 ]] || fail "packaged spiral nocool: exit code $rc ($(cat "$work/installed.err"))"
+grep -qxF '   x1_min = 0.999980309' "$work/installed.out" ||
+  fail "packaged spiral nocool: no x1_min line of the default search"
+printf "$answers" | timeout 20 "$spiral" nocool >"$work/built.out" 2>/dev/null
+# The report's last line is the time the search took, which may differ.
+diff <(grep -v 'время:' "$work/built.out") <(grep -v 'время:' "$work/installed.out") >&2 ||
+  fail "the packaged program's output differs from the built program's"
+timeout 5 "$installed" </dev/null >/dev/null 2>"$work/effects.err"
+rc=$?
+[[ $rc == 2 ]] || fail "packaged spiral without a terminal: exit code $rc, expected 2"
+grep -q nocool "$work/effects.err" || fail "packaged spiral without a terminal: no hint of nocool"
+
+if ((failures > 0)); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"
