@@ -188,11 +188,12 @@ TEST(EffectsFlow, TwoSearchesWithHelpFromIntroToFarewell) {
   EXPECT_TRUE(Shows(panel, "║  0.00001000000000000  ║"));
   EXPECT_TRUE(Shows(panel, "Поиск по x3:"));
   EXPECT_TRUE(Shows(panel, "Текущее значение x3:"));
-  EXPECT_TRUE(Shows(panel, "║  10.000000000"));
-  EXPECT_TRUE(Shows(panel, "x1 = 0.9999803086"));
-  EXPECT_TRUE(Shows(panel, "x2 = 1.9999812288"));
-  EXPECT_TRUE(Shows(panel, "x3 = 2.9999815236"));
-  EXPECT_TRUE(Shows(panel, "y = 3.735451"));
+  EXPECT_TRUE(Shows(panel, "║  10.000000000014551  ║"));
+  EXPECT_TRUE(Shows(panel, "╢  0.0000022396907172  ╠"));
+  EXPECT_TRUE(Shows(panel, "║ x1 = 0.9999803086438987 ║"));
+  EXPECT_TRUE(Shows(panel, "║ x2 = 1.9999812288479006 ║"));
+  EXPECT_TRUE(Shows(panel, "╢ x3 = 2.9999815236042195 ║"));
+  EXPECT_TRUE(Shows(panel, "║  y = 3.7354517928652057 ║"));
   EXPECT_TRUE(Shows(panel, "║             141      ║"));
   EXPECT_TRUE(Shows(panel, "║     0h:00m:00s:00ms     ║"));  // the virtual search takes no time
   EXPECT_TRUE(Shows(at[12], "║             282      ║")) << at[12];
