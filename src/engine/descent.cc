@@ -17,17 +17,28 @@ Extended Shown(Extended x) {
 
 }  // namespace
 
-Extended Descent::Along(Extended t) {
+// Along, SlopeSign and IsBracket are inlined into the scan loop: an extended
+// argument of an out-of-line call goes through the stack (stored as 10 bytes,
+// read back as 8 and 2), which costs about as much as evaluating function 2.
+template <int N>
+[[gnu::always_inline]] inline Extended Descent::Along(Extended t) {
   const SearchState& s = context_.state;
-  Extended p[3] = {s.CurrentPoint[0], s.CurrentPoint[1], s.CurrentPoint[2]};
-  p[s.Coordinate - 1] = t;
+  const int n = N == 0 ? s.FunctionChoice : N;
   ++evaluations_;
-  return Objective(s.FunctionChoice, p[0], p[1], p[2], s.Tolerance);
+  // A switch rather than an indexed copy of the point keeps t off memory.
+  switch (s.Coordinate) {
+    case 1:
+      return Objective(n, t, s.CurrentPoint[1], s.CurrentPoint[2], s.Tolerance);
+    case 2:
+      return Objective(n, s.CurrentPoint[0], t, s.CurrentPoint[2], s.Tolerance);
+    default:
+      return Objective(n, s.CurrentPoint[0], s.CurrentPoint[1], t, s.Tolerance);
+  }
 }
 
 Extended Descent::Slope(Extended t, Extended h) {
-  Extended a = Along(t + h);
-  Extended b = Along(t);
+  Extended a = Along<0>(t + h);
+  Extended b = Along<0>(t);
   return (a - b) / h;
 }
 
@@ -48,11 +59,27 @@ bool Descent::ChooseScanStep() {
   return true;
 }
 
-bool Descent::BracketAt(Extended a) {
-  const Extended e = context_.state.Tolerance;
-  if (!(Slope(a, e) < 0)) return false;
-  return Slope(a + context_.state.ScanStep, e) > 0;
+// The bracket test only needs the sign of a slope. For 0 < h <= 1 the
+// quotient (A - B) / h has the sign of A - B and is zero, NaN or infinite
+// exactly when A - B is (|A - B| / h >= |A - B| cannot round to zero), so the
+// division, as dear as an evaluation of function 2, is skipped there.
+template <int N>
+[[gnu::always_inline]] inline int Descent::SlopeSign(Extended t, Extended h) {
+  const Extended a = Along<N>(t + h);
+  const Extended b = Along<N>(t);
+  const Extended d = a - b;
+  const Extended q = (h > 0 && h <= 1) ? d : d / h;
+  return q < 0 ? -1 : (q > 0 ? 1 : 0);  // 0 also for NaN
 }
+
+template <int N>
+[[gnu::always_inline]] inline bool Descent::IsBracket(Extended a) {
+  const Extended e = context_.state.Tolerance;
+  if (SlopeSign<N>(a, e) >= 0) return false;
+  return SlopeSign<N>(a + context_.state.ScanStep, e) > 0;
+}
+
+bool Descent::BracketAt(Extended a) { return IsBracket<0>(a); }
 
 bool Descent::RefineMinimum(Real v) {
   SearchState& s = context_.state;
@@ -91,7 +118,7 @@ void Descent::OfferMinimum(Real v) {
     return;
   }
   const Extended e = s.Tolerance;
-  if (!(Along(v) < Along(s.x(k)))) return;
+  if (!(Along<0>(v) < Along<0>(s.x(k)))) return;
   const Extended slope = Slope(v, e);
   if (!(-e / 5 <= slope && slope <= e / 5)) return;
   if (!(Slope(Extended{v} + e, e) > 0)) return;
@@ -99,15 +126,28 @@ void Descent::OfferMinimum(Real v) {
 }
 
 RunOutcome Descent::Scan(Real start) {
+  if (!ChooseScanStep()) return RunOutcome::kNumericFailure;
+  context_.host.FlushKeyboard();
+  switch (context_.state.FunctionChoice) {
+    case 1:
+      return ScanFrom<1>(start);
+    case 2:
+      return ScanFrom<2>(start);
+    case 3:
+      return ScanFrom<3>(start);
+    default:
+      return ScanFrom<0>(start);
+  }
+}
+
+template <int N>
+RunOutcome Descent::ScanFrom(Extended a) {
   SearchState& s = context_.state;
   SearchHost& host = context_.host;
-  if (!ChooseScanStep()) return RunOutcome::kNumericFailure;
-  host.FlushKeyboard();
-  Extended a = start;
   for (;;) {
     if (a > s.ScanLimit) break;
     if (host.KeyWaiting()) break;
-    if (BracketAt(a)) {
+    if (IsBracket<N>(a)) {
       std::optional<Real> v = Real::From(a);
       if (!v || !RefineMinimum(*v)) return RunOutcome::kNumericFailure;
     }

@@ -23,9 +23,6 @@ class Descent {
  public:
   explicit Descent(SearchContext& context) : context_(context) {}
 
-  // F_k(t).
-  Extended Along(Extended t);
-
   // The forward difference quotient (F_k(t + h) - F_k(t)) / h, with t + h
   // formed in extended. Changes nothing in the state.
   Extended Slope(Extended t, Extended h);
@@ -61,6 +58,20 @@ class Descent {
   std::uint64_t evaluations() const { return evaluations_; }
 
  private:
+  // F_k(t), for function N, or FunctionChoice when N is 0. The scan loop is
+  // compiled once per function so that the objective is not chosen anew at
+  // every evaluation.
+  template <int N>
+  Extended Along(Extended t);
+  // The sign of Slope(t, h): -1, 0 or +1, and 0 when the slope is NaN.
+  template <int N>
+  int SlopeSign(Extended t, Extended h);
+  template <int N>
+  bool IsBracket(Extended a);
+  // The loop of Scan from the scan position a, once ScanStep is set.
+  template <int N>
+  RunOutcome ScanFrom(Extended a);
+
   // Makes a progress report with value as the value under examination; value
   // is shown as its real when it can be stored, else as it is.
   void Report(Extended value);

@@ -2,6 +2,9 @@
 #ifndef SPIRAL_ENGINE_OBJECTIVE_H_
 #define SPIRAL_ENGINE_OBJECTIVE_H_
 
+#include <cmath>
+#include <limits>
+
 #include "engine/real.h"
 
 namespace engine {
@@ -14,7 +17,31 @@ namespace engine {
 // denominator that is exactly zero is replaced by tolerance (no threshold).
 // Another n gives NaN. Results beyond the extended range are infinite; a zero
 // denominator with a zero tolerance gives an infinity or NaN. No side effects.
-Extended Objective(int n, Extended x1, Extended x2, Extended x3, Extended tolerance);
+//
+// Inline: extended arguments of an out-of-line call travel through the stack,
+// which costs the search loop as much as function 2's arithmetic.
+inline Extended Objective(int n, Extended x1, Extended x2, Extended x3, Extended tolerance) {
+  Extended numerator;
+  Extended denominator;
+  switch (n) {
+    case 1:
+      numerator = expl((x1 + x2) + x3);
+      denominator = ((((x1 * x2) * x2) * x3) * x3) * x3;
+      break;
+    case 2:
+      numerator = (x1 + x2) + x3;
+      denominator = (x1 * x2) * x3;
+      break;
+    case 3:
+      numerator = expl((x1 * x2) * x3);
+      denominator = ((x1 * x2) + (x2 * x3)) + (x1 * x3);
+      break;
+    default:
+      return std::numeric_limits<Extended>::quiet_NaN();
+  }
+  if (denominator == 0) return numerator / tolerance;
+  return numerator / denominator;
+}
 
 }  // namespace engine
 
