@@ -85,7 +85,9 @@ struct Search {
       SearchContext context{table, state, host, report_progress};
       outcome = ScanCoordinate(context, table.row(k).first);
       outcomes[k - 1] = outcome;
-      walk_steps[k - 1] = state.IterationCount - iterations;
+      walk_steps[k - 1] =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(state.IterationCount) -
+                                    static_cast<std::uint32_t>(iterations));
       report_counts[k - 1] = host.reports.size() - reports;
       if (outcome != RunOutcome::kCompleted) break;
     }
