@@ -138,14 +138,14 @@ TEST(DescentTest, ScanPositionsStepOverThePoleAtZero) {
 }
 
 TEST(DescentTest, SmallInitialStepOffersTheBracketPositionItself) {
-  // With an initial step of 20 tolerances the first increment, 2e-6, is
-  // already below e/4: no walk step, and the scan position is the candidate.
+  // With an initial step of 25 tolerances the first increment is exactly e/4
+  // (as reals): no walk step, and the scan position is the candidate.
   Search search;
-  search.table.row(4).first = R(0.0002L);
+  search.table.row(4).first = R(0.00025L);
   search.state.Increment = R(1);
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
   EXPECT_EQ(search.state.IterationCount, 0);
-  EXPECT_EQ(search.state.Increment, R(0.0002L / 100));
+  EXPECT_EQ(search.state.Increment, Extended{search.state.Tolerance} / 4);
   EXPECT_EQ(search.state.CandidateCount, (std::array<std::uint16_t, 3>{1, 1, 1}));
   search.state.x(2) = search.state.x(3) = R(1);
   const std::vector<Extended> brackets = search.BracketPositions(1);
