@@ -12,8 +12,8 @@
 namespace screen {
 namespace {
 
-constexpr std::array<int, 7> kSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
-                                         SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::array<int, 8> kSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
+                                         SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::size_t kLeaveCapacity = 256;
 
 // What the handlers need, reachable without the instance. Written by the
@@ -87,7 +87,8 @@ void Install(int signal_number, void (*handler)(int)) {
   ::sigaction(signal_number, &action, nullptr);
 }
 
-// TERM, HUP, INT (only from outside: Ctrl+C is a key), QUIT: the terminal is
+// TERM, HUP, INT (only from outside: Ctrl+C is a key), QUIT, and PIPE (the
+// reader of the output went away while the keyboard is raw): the terminal is
 // restored and the program dies of the signal, as its parent expects.
 void OnFatal(int signal_number) {
   RestoreFromHandler();

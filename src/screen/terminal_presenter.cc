@@ -78,6 +78,7 @@ void TerminalPresenter::Frame(const Screen& screen, std::string& out) {
       const Cell& cell = screen.at(column, row);
       Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
       if (!full && shown == cell) continue;
+      RewriteGap(column, row, out);
       MoveTo(column, row, out);
       SetColours(cell, out);
       out += Cp866ToUtf8(cell.ch);
@@ -93,6 +94,24 @@ void TerminalPresenter::Frame(const Screen& screen, std::string& out) {
   }
   cursor_known_ = true;
   cursor_visible_ = screen.cursor_visible();
+}
+
+void TerminalPresenter::RewriteGap(int column, int row, std::string& out) {
+  if (row != row_ || column_ == 0 || column <= column_ || column - column_ > kMaxGap) return;
+  // Repeating a few unchanged cells is shorter than a move when they are
+  // in the colours the terminal already draws with.
+  std::size_t bytes = 0;
+  for (int c = column_; c < column; ++c) {
+    const Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)];
+    if (shown.ink != ink_ || shown.background != background_) return;
+    bytes += Cp866ToUtf8(shown.ch).size();
+  }
+  std::size_t move = column < 10 ? 4 : 5;  // CSI column G
+  if (bytes >= move) return;
+  for (int c = column_; c < column; ++c) {
+    out += Cp866ToUtf8(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)].ch);
+  }
+  column_ = column;
 }
 
 void TerminalPresenter::MoveTo(int column, int row, std::string& out) {

@@ -46,6 +46,11 @@ class TerminalPresenter {
   bool Shows(const Screen& screen) const;
 
  private:
+  // Cells this close after the terminal's cursor may be written again
+  // instead of moving over them.
+  static constexpr int kMaxGap = 4;
+
+  void RewriteGap(int column, int row, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   void SetColours(const Cell& cell, std::string& out);
   void AppendColour(int dos_colour, bool background, std::string& out) const;

@@ -241,6 +241,23 @@ TEST(Presenter, NeighboursNeedNoMoveAndColoursAreNotRepeated) {
   EXPECT_EQ(CountOf(bytes, "Alpha") + CountOf(bytes, "Beta") + CountOf(bytes, "Gamma"), 3);
 }
 
+TEST(Presenter, AShortGapInTheSameColoursIsWrittenAgainInsteadOfMoved) {
+  TerminalPresenter presenter;
+  Screen screen;
+  screen.SetCursorVisible(false);
+  std::string bytes;
+  presenter.Frame(screen, bytes);
+  screen.MoveCursor(10, 8);
+  screen.WriteText("ab");
+  screen.MoveCursor(13, 8);
+  screen.WriteText("cd");
+  screen.MoveCursor(30, 8);
+  screen.WriteText("ef");
+  bytes.clear();
+  presenter.Frame(screen, bytes);
+  EXPECT_EQ(bytes, "\x1b[8;10Hab cd\x1b[30Gef");
+}
+
 TEST(Presenter, CursorFollowsTheModelAndHidesWhenAsked) {
   TerminalPresenter presenter;
   Emulator emulator;

@@ -46,12 +46,12 @@ struct Pipe {
   int write_end = -1;
 };
 
-// Everything readable on fd now, without waiting for more.
-std::string Drain(int fd) {
+// Everything readable on fd, waiting up to wait_ms for more after each part.
+std::string Drain(int fd, int wait_ms = 50) {
   std::string text;
   char buffer[4096];
   pollfd ready{fd, POLLIN, 0};
-  while (poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN) != 0) {
+  while (poll(&ready, 1, wait_ms) > 0 && (ready.revents & POLLIN) != 0) {
     ssize_t count = read(fd, buffer, sizeof buffer);
     if (count <= 0) break;
     text.append(buffer, static_cast<std::size_t>(count));
@@ -186,6 +186,25 @@ TEST_F(PseudoTerminal, RawWhileRunningAndEverythingUndoneAtTheEnd) {
   EXPECT_EQ(after.c_iflag, original_.c_iflag);
   EXPECT_EQ(after.c_oflag, original_.c_oflag);
   EXPECT_EQ(after.c_cc[VMIN], original_.c_cc[VMIN]);
+}
+
+TEST_F(PseudoTerminal, PollingDrawsAtMostEvery16Ms) {
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  Console console(backend, screen);
+  console.Wait(0);
+  Drain(master_, 0);
+  console.WriteText("step-1");
+  EXPECT_FALSE(console.KeyWaiting());  // just drawn: this change waits
+  EXPECT_EQ(Drain(master_, 0).find("step-1"), std::string::npos);
+  usleep(20'000);
+  EXPECT_FALSE(console.KeyWaiting());
+  EXPECT_NE(Drain(master_, 0).find("step-1"), std::string::npos);
+  usleep(20'000);
+  EXPECT_FALSE(console.KeyWaiting());  // nothing changed: nothing sent
+  EXPECT_EQ(Drain(master_, 0), "");
+  backend.Finish();
+  Drain(master_);
 }
 
 TEST_F(PseudoTerminal, SmallWindowShowsANoticeUntilItIsLargeEnough) {

@@ -107,6 +107,22 @@ check "the shell writes below the screen's text" \
 check "the cursor rests below it" test "$(tmux_ display -p -t t '#{cursor_x},#{cursor_y}')" = "0,18"
 tmux_ kill-server
 
+# Output into a pipe whose reader is gone, keyboard raw: the first page
+# written ends the program by SIGPIPE with the keyboard restored.
+cat >"$work/pipe.sh" <<EOF
+stty -g >"$work/pipe_before"
+"$spiral" nocool | true
+stty -g >"$work/pipe_after"
+tmux -L "$socket" wait-for -S done
+sleep 600
+EOF
+tmux_ new-session -d -s t -x 80 -y 25 "bash $work/pipe.sh"
+sleep 0.5
+tmux_ send-keys -t t 1 Enter
+tmux_ wait-for done
+check "termios restored after SIGPIPE" cmp -s "$work/pipe_before" "$work/pipe_after"
+tmux_ kill-server
+
 # Output to a file: text only. The input ends where an answer is needed.
 printf '1\n-10\n' | "$spiral" nocool >"$work/out.txt" 2>"$work/err.txt"
 rc=$?
