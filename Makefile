@@ -29,3 +29,22 @@ bench: build
 
 clean:
 	rm -rf build
+
+# Each fuzz target for FUZZ_SECONDS (clang's libFuzzer, its own build in
+# build/fuzz); the corpus grows in build/fuzz/corpus, crashes land beside it.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := plain_number parameter_text key_decoder
+.PHONY: fuzz
+fuzz: deps
+	cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build/fuzz -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$t; \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  ./build/fuzz/fuzz_$$t build/fuzz/corpus/$$t tests/fuzz/seeds/$$t -max_len=400 \
+	    -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/crash-$$t- >build/fuzz/fuzz_$$t.log 2>&1; rc=$$?; \
+	  grep -E '^(Done|stat::(number_of_executed_units|peak_rss_mb))' build/fuzz/fuzz_$$t.log; \
+	  if [ $$rc -ne 0 ]; then tail -40 build/fuzz/fuzz_$$t.log; exit 1; fi; \
+	done

@@ -1,0 +1,172 @@
+// Fuzz target: the plain mode's number reader. Properties, for any text:
+// - ParseRealNumber accepts exactly the texts of the grammar (optional sign;
+//   digits with an optional point, at least one digit; optional exponent),
+//   checked against a regular expression;
+// - an accepted text, stored as a real (Real::From), has the value of the
+//   decimal text itself rounded once to a real, computed exactly with big
+//   integers (exact_decimal.h), or both say it cannot be stored;
+// - ParseWholeNumber accepts exactly optional sign and digits within int, with
+//   the value of the digits;
+// - texts built to lie on, just above or just below a tie between two
+//   neighbouring reals (where rounding twice, through extended, would go
+//   wrong), in point and exponent form, obey the same; random texts would
+//   almost never come that close. An input starting with '#' builds one.
+// - LineReader, fed the text as typed keys and ENTER, reads the first blank-
+//   separated run of the line and answers as the parser does for it.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+
+#include "engine/real.h"
+#include "exact_decimal.h"
+#include "screen/console.h"
+#include "screen/line_input.h"
+#include "screen/test_console.h"
+
+namespace {
+
+void Fail(const char* what, std::string_view text) {
+  std::fprintf(stderr, "%s: text \"", what);
+  for (unsigned char c : text) std::fprintf(stderr, c >= 32 && c < 127 ? "%c" : "\\x%02x", c);
+  std::fprintf(stderr, "\"\n");
+  std::abort();
+}
+
+bool SameStored(const std::optional<engine::Real>& got, const fuzz::StoredValue& want) {
+  if (got.has_value() != want.has_value()) return false;
+  if (!got) return true;
+  return got->value() == *want && std::signbit(got->value()) == std::signbit(*want);
+}
+
+void CheckReal(std::string_view text) {
+  static const std::regex kGrammar("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
+  const std::string copy(text);
+  const bool grammatical = std::regex_match(copy, kGrammar);
+  const std::optional<long double> parsed = screen::ParseRealNumber(text);
+  if (parsed.has_value() != grammatical) {
+    Fail(grammatical ? "a real of the grammar refused" : "a real outside the grammar accepted",
+         text);
+  }
+  if (!parsed) return;
+  if (std::isnan(*parsed)) Fail("a real read as NaN", text);
+  if (!SameStored(engine::Real::From(*parsed), fuzz::RoundTextToReal(text))) {
+    Fail("a real stored with another value than its decimal text rounded once", text);
+  }
+}
+
+void CheckWhole(std::string_view text) {
+  static const std::regex kGrammar("[+-]?[0-9]+");
+  const std::string copy(text);
+  std::optional<long long> want;
+  if (std::regex_match(copy, kGrammar)) {
+    std::size_t first = copy[0] == '+' || copy[0] == '-' ? 1 : 0;
+    std::size_t digits = copy.find_first_not_of('0', first);
+    // More than 10 significant digits is beyond int in any case.
+    if (digits == std::string::npos || copy.size() - digits <= 10) {
+      const long long v = std::strtoll(copy.c_str(), nullptr, 10);
+      if (v >= INT32_MIN && v <= INT32_MAX) want = v;
+    }
+  }
+  const std::optional<int> got = screen::ParseWholeNumber(text);
+  if (got.has_value() != want.has_value() || (got && *got != *want)) {
+    Fail("a whole number read wrongly", text);
+  }
+}
+
+void CheckLineReader(std::string_view text) {
+  // Printable ASCII only: the keys then edit nothing and the line is the text
+  // (cut to the longest line the reader keeps).
+  for (unsigned char c : text) {
+    if (c < 32 || c > 126) return;
+  }
+  const std::string_view line = text.substr(0, screen::LineReader::kMaxLine);
+  const std::size_t begin = line.find_first_not_of(' ');
+  screen::TestConsole console;
+  console.backend.PressText(text);
+  console.backend.PressKey(screen::kEnter);
+  screen::LineReader reader(console.console);
+  if (begin == std::string_view::npos) {
+    // Only blanks: the reader goes on to the next line, and the input ends.
+    try {
+      reader.ReadRealNumber();
+    } catch (const screen::InputClosed&) {
+      return;
+    }
+    Fail("a blank line read as an answer", text);
+  }
+  std::size_t end = line.find(' ', begin);
+  if (end == std::string_view::npos) end = line.size();
+  const std::optional<long double> want = screen::ParseRealNumber(line.substr(begin, end - begin));
+  const std::optional<long double> got = reader.ReadRealNumber();
+  if (got.has_value() != want.has_value() || (got && !(*got == *want))) {
+    Fail("the line reader answered otherwise than the parser for the first run", text);
+  }
+}
+
+// The decimal text of a value close to a tie between two reals: the tie
+// (2m + 1) * 2^(e - 1) with m of 40 bits, written exactly, then moved by one
+// unit of a further decimal place up or down, or left on the tie.
+std::string NearTieText(FuzzedDataProvider& in) {
+  const std::uint64_t m = in.ConsumeIntegralInRange<std::uint64_t>(std::uint64_t{1} << 39,
+                                                                   (std::uint64_t{1} << 40) - 1);
+  const int e = in.ConsumeIntegralInRange(-170, 90);
+  // tie = (2m + 1) * 2^(e-1) = n / 10^places.
+  fuzz::BigInt n(2 * m + 1);
+  int places = 0;
+  if (e - 1 >= 0) {
+    n.ShiftLeft(static_cast<unsigned>(e - 1));
+  } else {
+    for (int i = 0; i < 1 - e; ++i) n.MulAdd(5, 0);
+    places = 1 - e;
+  }
+  const int extra = in.ConsumeIntegralInRange(0, 30);
+  for (int i = 0; i < extra; ++i) n.MulAdd(10, 0);
+  places += extra;
+  switch (in.ConsumeIntegralInRange(0, 2)) {
+    case 0:
+      if (extra > 0) n = n.Plus(fuzz::BigInt(1));
+      break;
+    case 1:
+      if (extra > 0) {  // n - 1: the last digit is 0, so borrow by hand
+        std::string digits = n.ToDecimal();
+        std::size_t i = digits.size();
+        while (digits[--i] == '0') digits[i] = '9';
+        --digits[i];
+        std::string sign = in.ConsumeBool() ? "-" : "";
+        return sign + digits + "e-" + std::to_string(places);
+      }
+      break;
+    default:
+      break;
+  }
+  std::string digits = n.ToDecimal();
+  std::string sign = in.ConsumeBool() ? "-" : (in.ConsumeBool() ? "+" : "");
+  if (in.ConsumeBool() || places == 0) return sign + digits + "e-" + std::to_string(places);
+  if (static_cast<int>(digits.size()) <= places) {
+    digits.insert(0, static_cast<std::size_t>(places) - digits.size() + 1, '0');
+  }
+  digits.insert(digits.size() - static_cast<std::size_t>(places), ".");
+  return sign + digits;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 400) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckReal(text);
+  CheckWhole(text);
+  CheckLineReader(text);
+  if (size > 0 && data[0] == '#') {
+    FuzzedDataProvider in(data + 1, size - 1);
+    CheckReal(NearTieText(in));
+  }
+  return 0;
+}
