@@ -48,3 +48,11 @@ fuzz: deps
 	  grep -E '^(Done|stat::(number_of_executed_units|peak_rss_mb))' build/fuzz/fuzz_$$t.log; \
 	  if [ $$rc -ne 0 ]; then tail -40 build/fuzz/fuzz_$$t.log; exit 1; fi; \
 	done
+
+# The full stress run of the search (STRESS_CASES seeded random parameter sets;
+# too slow for `make test`, which runs a subset of a few hundred).
+STRESS_CASES ?= 10000
+.PHONY: stress
+stress: build
+	SPIRAL_STRESS_CASES=$(STRESS_CASES) ./build/release/tests/engine_tests \
+	  --gtest_filter=StressTest.TenThousandSearches

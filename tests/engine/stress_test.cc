@@ -1,0 +1,240 @@
+// Stress test of the search: seeded random parameter sets run through the
+// driver's search cycle (ordering, x2 = x3 = 1, the Tolerance, the three
+// ScanCoordinate runs) with a host that never presses a key. Every search must
+// end, either with a result whose every figure is finite and storable as a
+// real, or with a numeric failure; and none may take more steps (scan steps
+// and walk steps, each reported as progress) than a bound measured on the
+// full run of 10,000 cases (see kStepBound).
+//
+// The unit tests run a seeded subset; the full run is the test
+// StressTest.TenThousandSearches, which the suite skips unless
+// SPIRAL_STRESS_CASES names a number of cases (ctest label "stress").
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "driver/program_state.h"
+#include "driver/search_cycle.h"
+#include "engine/objective.h"
+#include "engine/real.h"
+#include "engine/scan.h"
+#include "engine/search_host.h"
+#include "engine/search_state.h"
+
+namespace {
+
+using engine::Extended;
+using engine::Real;
+
+// The most steps (scan and walk steps together, over the three runs) that a
+// search may take before it counts as a runaway.
+constexpr std::int64_t kStepBound = 100'000'000;
+
+struct Case {
+  int function = 1;
+  Extended limits[3][2] = {};
+  Extended row4[2] = {};  // as typed: either order
+};
+
+std::string Describe(const Case& c) {
+  std::ostringstream out;
+  out.precision(21);
+  out << "function " << c.function;
+  for (int k = 0; k < 3; ++k)
+    out << ", x" << k + 1 << " " << c.limits[k][0] << ".." << c.limits[k][1];
+  out << ", row 4 " << c.row4[0] << " " << c.row4[1];
+  return out.str();
+}
+
+Real Stored(Extended x) { return Real::From(x).value(); }
+
+// Uniform in [0, 1) from 53 random bits: the same sequence on every library.
+Extended Unit(std::mt19937_64& random) {
+  return static_cast<Extended>(random() >> 11) / 9007199254740992.0L;
+}
+
+Extended LogUniform(std::mt19937_64& random, Extended low, Extended high) {
+  return low * std::pow(high / low, Unit(random));
+}
+
+Case MakeCase(std::mt19937_64& random) {
+  Case c;
+  c.function = static_cast<int>(random() % 3) + 1;
+  // Whole limits a third of the time, so that scans land on 0 exactly.
+  const bool whole = random() % 3 == 0;
+  for (auto& row : c.limits) {
+    for (Extended& limit : row) {
+      const Extended x = -50 + 100 * Unit(random);
+      limit = Stored(whole ? std::round(x) : x);
+    }
+  }
+  const Extended step = Stored(LogUniform(random, 0.001L, 5));
+  const Extended tolerance = Stored(LogUniform(random, 1e-7L, 1e-2L));
+  const bool swapped = random() % 2 == 0;
+  c.row4[0] = swapped ? tolerance : step;
+  c.row4[1] = swapped ? step : tolerance;
+  return c;
+}
+
+struct RunTooLong {};
+
+// Counts the steps; every progress report must hold finite figures.
+class CountingHost : public engine::SearchHost {
+ public:
+  bool KeyWaiting() override { return false; }
+  void FlushKeyboard() override {}
+  void ReportProgress(const engine::ProgressReport& report) override {
+    if (++steps > kStepBound) throw RunTooLong{};
+    if (!std::isfinite(report.increment) || !std::isfinite(report.x1) ||
+        !std::isfinite(report.x2) || !std::isfinite(report.x3)) {
+      ++bad_reports;
+    }
+  }
+  std::int64_t steps = 0;
+  std::int64_t bad_reports = 0;
+};
+
+class StressStages : public driver::ModeStages {
+ public:
+  explicit StressStages(const Case& c) : case_(c) {}
+  void Input(driver::ProgramState& state) override {
+    state.SearchState.FunctionChoice = static_cast<std::uint8_t>(case_.function);
+    for (int k = 1; k <= 3; ++k) {
+      state.ParameterTable.row(k).first = Stored(case_.limits[k - 1][0]);
+      state.ParameterTable.row(k).second = Stored(case_.limits[k - 1][1]);
+    }
+    state.ParameterTable.row(4).first = Stored(case_.row4[0]);
+    state.ParameterTable.row(4).second = Stored(case_.row4[1]);
+  }
+  void SearchScreen(driver::ProgramState&) override {}
+  driver::StageEnd AfterSearch(driver::ProgramState&) override { return 0; }
+  driver::StageEnd AfterInterruption(driver::ProgramState&) override { return 1; }
+  driver::StageEnd AfterNumericFailure(driver::ProgramState&, int coordinate) override {
+    failed_coordinate = coordinate;
+    return 3;
+  }
+  engine::SearchHost& Host() override { return host; }
+  engine::ClockReading Clock() override { return {}; }
+
+  CountingHost host;
+  int failed_coordinate = 0;
+
+ private:
+  Case case_;
+};
+
+bool Storable(Extended x) {
+  const std::optional<Real> r = Real::From(x);
+  return r && r->value() == x;
+}
+
+struct Totals {
+  int completed = 0;
+  int failures = 0;
+  int unstorable_y = 0;
+  std::int64_t most_steps = 0;
+  double slowest_ms = 0;
+  std::string slowest;
+};
+
+// Runs one case; a broken property is a test failure naming the inputs.
+void RunCase(const Case& c, Totals& totals) {
+  driver::ProgramState state;
+  state.EffectsMode = true;  // progress reports count the steps
+  StressStages stages(c);
+  const auto start = std::chrono::steady_clock::now();
+  int code = -1;
+  try {
+    code = driver::RunSearchCycle(state, stages);
+  } catch (const RunTooLong&) {
+    ADD_FAILURE() << "more than " << kStepBound << " steps: " << Describe(c);
+    return;
+  }
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (stages.host.steps > totals.most_steps) totals.most_steps = stages.host.steps;
+  if (ms > totals.slowest_ms) {
+    totals.slowest_ms = ms;
+    totals.slowest = Describe(c) + " (" + std::to_string(stages.host.steps) + " steps)";
+  }
+  EXPECT_EQ(stages.host.bad_reports, 0) << Describe(c);
+  ASSERT_TRUE(code == 0 || code == 3) << "exit " << code << ": " << Describe(c);
+  if (code == 3) {
+    ++totals.failures;
+    EXPECT_GE(stages.failed_coordinate, 1) << Describe(c);
+    EXPECT_LE(stages.failed_coordinate, 3) << Describe(c);
+    return;
+  }
+  ++totals.completed;
+  const engine::SearchState& s = state.SearchState;
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_TRUE(Storable(s.x(k))) << "x" << k << ": " << Describe(c);
+    EXPECT_TRUE(std::isfinite(s.x(k).value())) << "x" << k << ": " << Describe(c);
+  }
+  EXPECT_TRUE(Storable(s.Increment)) << Describe(c);
+  EXPECT_TRUE(Storable(s.Tolerance)) << Describe(c);
+  EXPECT_GT(s.Tolerance.value(), 0) << Describe(c);
+  const Extended y = engine::Objective(s.FunctionChoice, s.x(1), s.x(2), s.x(3), s.Tolerance);
+  EXPECT_FALSE(std::isnan(y)) << Describe(c);
+  if (!Real::From(y)) ++totals.unstorable_y;  // shown in exponent form, not a failure
+}
+
+Totals RunCases(std::uint64_t seed, int count) {
+  std::mt19937_64 random(seed);
+  Totals totals;
+  for (int i = 0; i < count; ++i) RunCase(MakeCase(random), totals);
+  return totals;
+}
+
+void Print(const Totals& t, int count, double seconds) {
+  std::printf(
+      "%d searches in %.2f s: %d completed, %d numeric failures, %d results with y beyond a "
+      "real; most steps %lld; slowest %.1f ms: %s\n",
+      count, seconds, t.completed, t.failures, t.unstorable_y, static_cast<long long>(t.most_steps),
+      t.slowest_ms, t.slowest.c_str());
+}
+
+// The subset keeps a few seconds under the sanitizers, which slow the
+// search about threefold.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSubsetCases = 200;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kSubsetCases = 200;
+#else
+constexpr int kSubsetCases = 300;
+#endif
+#else
+constexpr int kSubsetCases = 300;
+#endif
+
+int CasesFromEnvironment(const char* name, int otherwise) {
+  const char* text = std::getenv(name);
+  return text != nullptr ? std::atoi(text) : otherwise;
+}
+
+TEST(StressTest, SeededSearchesEndWithResultsOrNumericFailures) {
+  const int count = CasesFromEnvironment("SPIRAL_STRESS_SUBSET", kSubsetCases);
+  const auto start = std::chrono::steady_clock::now();
+  const Totals t = RunCases(20240601, count);
+  Print(t, count, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  EXPECT_EQ(t.completed + t.failures, count);
+}
+
+TEST(StressTest, TenThousandSearches) {
+  const int count = CasesFromEnvironment("SPIRAL_STRESS_CASES", 0);
+  if (count == 0) GTEST_SKIP() << "set SPIRAL_STRESS_CASES to run it";
+  const auto start = std::chrono::steady_clock::now();
+  const Totals t = RunCases(7, count);
+  Print(t, count, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  EXPECT_EQ(t.completed + t.failures, count);
+}
+
+}  // namespace
