@@ -13,6 +13,8 @@ namespace {
 
 // How often a polling caller (a search) sees its screen drawn, at most.
 constexpr std::int64_t kPollingFrameMs = 16;
+// A polling caller looks at the keyboard's descriptor at most this often.
+constexpr std::int64_t kInputPollIntervalNs = 1'000'000;
 // Far enough ahead that whatever the decoder holds is complete.
 constexpr std::int64_t kLongAfterMs = 1'000'000;
 
@@ -151,9 +153,15 @@ void TerminalBackend::ReadInput(std::int64_t now_ms) {
 }
 
 bool TerminalBackend::KeyWaiting() {
-  ServiceEvents();
-  std::int64_t now = MonotonicMs();
-  if (keys_.empty() && !input_closed_) {
+  // A search calls this once per scan step, millions of times a second: the
+  // common path makes no system call (the clock is read through the vDSO,
+  // the signal flags from memory) and the keyboard is polled at most once a
+  // millisecond, which no typist can tell from at once.
+  if (modes_.EventsPending()) ServiceEvents();
+  const std::int64_t now_ns = MonotonicNs();
+  const std::int64_t now = now_ns / 1'000'000;
+  if (keys_.empty() && !input_closed_ && now_ns >= next_input_poll_ns_) {
+    next_input_poll_ns_ = now_ns + kInputPollIntervalNs;
     pollfd input{in_fd_, POLLIN, 0};
     if (::poll(&input, 1, 0) > 0) {
       if ((input.revents & POLLNVAL) != 0) {
@@ -176,6 +184,10 @@ bool TerminalBackend::KeyWaiting() {
 }
 
 int TerminalBackend::ReadKey() {
+  // Whoever reads keys polls next (FlushKeyboard: KeyWaiting, ReadKey, ...
+  // until nothing is left) sees the descriptor itself, not last millisecond's
+  // answer.
+  next_input_poll_ns_ = 0;
   for (;;) {
     ServiceEvents();
     if (!keys_.empty()) {

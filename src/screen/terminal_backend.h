@@ -41,6 +41,9 @@ class TerminalBackend : public ConsoleBackend {
   // Idempotent; nothing is drawn afterwards.
   void Finish();
 
+  // Polls the keyboard at most once a millisecond of monotonic time: a key
+  // that arrives is reported within about 1 ms, not necessarily by the very
+  // next call. The first call after ReadKey always looks.
   bool KeyWaiting() override;
   int ReadKey() override;  // throws InputClosed at the end of input
   void ToneOn(int hertz) override;
@@ -87,6 +90,7 @@ class TerminalBackend : public ConsoleBackend {
   int terminal_columns_ = kColumns;
   int exit_row_ = 0;
   std::int64_t last_present_ms_ = 0;
+  std::int64_t next_input_poll_ns_ = 0;  // KeyWaiting polls again from here
   std::uint64_t presented_revision_ = ~std::uint64_t{0};
   std::uint64_t bytes_written_ = 0;
 };

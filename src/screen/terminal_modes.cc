@@ -221,6 +221,8 @@ void TerminalModes::SetSignalLeaveBytes(std::string_view bytes) {
   g_state.current = next;
 }
 
+bool TerminalModes::EventsPending() const { return g_state.resumed != 0 || g_state.resized != 0; }
+
 TerminalEvents TerminalModes::TakeEvents() {
   TerminalEvents events;
   if (wake_read_ < 0) return events;

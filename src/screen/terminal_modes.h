@@ -62,6 +62,9 @@ class TerminalModes {
   int wake_fd() const { return wake_read_; }
   // Events since the last call; drains the self-pipe.
   TerminalEvents TakeEvents();
+  // True when TakeEvents has something to report. Reads two flags, no system
+  // call, so a caller that polls in a tight loop can ask on every turn.
+  bool EventsPending() const;
 
   bool input_is_terminal() const { return input_is_terminal_; }
 

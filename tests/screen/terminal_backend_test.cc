@@ -11,10 +11,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/console.h"
 #include "screen/cp866.h"
@@ -59,6 +61,17 @@ std::string Drain(int fd, int wait_ms = 50) {
   return text;
 }
 
+// Calls KeyWaiting in a tight loop, as a search does, until it reports a key
+// or limit passes; the time it took.
+std::chrono::microseconds SpinUntilKey(TerminalBackend& backend,
+                                       std::chrono::milliseconds limit = std::chrono::seconds(1)) {
+  auto start = std::chrono::steady_clock::now();
+  while (!backend.KeyWaiting() && std::chrono::steady_clock::now() - start < limit) {
+  }
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               start);
+}
+
 TEST(TerminalBackend, PipedBytesArriveAsKeysAndTheirEndClosesTheInput) {
   Pipe input;
   Pipe output;
@@ -66,7 +79,7 @@ TEST(TerminalBackend, PipedBytesArriveAsKeysAndTheirEndClosesTheInput) {
   TerminalBackend backend(screen, input.read_end, output.write_end, nullptr, ColourDepth::kSixteen);
   EXPECT_FALSE(backend.KeyWaiting());
   input.Write("7\r\x1b[A\n\x03");
-  EXPECT_TRUE(backend.KeyWaiting());
+  EXPECT_LT(SpinUntilKey(backend), std::chrono::milliseconds(100));
   for (int code : {55, 13, 0, 72, 10, 3}) EXPECT_EQ(backend.ReadKey(), code);
   EXPECT_FALSE(backend.KeyWaiting());
 
@@ -203,6 +216,43 @@ TEST_F(PseudoTerminal, PollingDrawsAtMostEvery16Ms) {
   usleep(20'000);
   EXPECT_FALSE(console.KeyWaiting());  // nothing changed: nothing sent
   EXPECT_EQ(Drain(master_, 0), "");
+  backend.Finish();
+  Drain(master_);
+}
+
+// A search polls millions of times a second; the keyboard is looked at about
+// once a millisecond, so a key typed is seen within a few.
+TEST_F(PseudoTerminal, AKeyTypedDuringPollingIsSeenWithinMilliseconds) {
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  std::vector<std::chrono::microseconds> delays;
+  for (int trial = 0; trial < 7; ++trial) {
+    EXPECT_GT(SpinUntilKey(backend, std::chrono::milliseconds(3)), std::chrono::milliseconds(2));
+    ASSERT_EQ(write(master_, "k", 1), 1);
+    delays.push_back(SpinUntilKey(backend));
+    EXPECT_EQ(backend.ReadKey(), 'k');
+  }
+  std::sort(delays.begin(), delays.end());
+  EXPECT_LT(delays[delays.size() / 2], std::chrono::milliseconds(4));
+  EXPECT_LT(delays.back(), std::chrono::milliseconds(100));
+  backend.Finish();
+  Drain(master_);
+}
+
+// Flushing the keyboard (KeyWaiting, ReadKey, ... until no key is left) must
+// see what arrived after the last poll, not a millisecond-old answer.
+TEST_F(PseudoTerminal, FlushingTheKeyboardTakesKeysThatArrivedSinceThePoll) {
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  Console console(backend, screen);
+  ASSERT_EQ(write(master_, "a", 1), 1);
+  ASSERT_LT(SpinUntilKey(backend), std::chrono::milliseconds(100));
+  ASSERT_EQ(write(master_, "b", 1), 1);
+  pollfd arrived{slave_, POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 100), 1);  // b is there, a is taken
+  console.FlushKeyboard();
+  EXPECT_EQ(poll(&arrived, 1, 0), 0) << "b was left for the next reader";
+  EXPECT_FALSE(console.KeyWaiting());
   backend.Finish();
   Drain(master_);
 }
