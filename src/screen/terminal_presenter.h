@@ -69,8 +69,6 @@ class TerminalPresenter {
   // The cursor as the terminal shows it.
   bool cursor_known_ = false;
   bool cursor_visible_ = false;
-  int cursor_column_ = 0;
-  int cursor_row_ = 0;
 };
 
 }  // namespace screen
