@@ -70,8 +70,9 @@ TEST_P(UpperFieldText, AcceptedValueOrRefusal) {
   } else {
     EXPECT_EQ(run.first.value(), 3) << c.text;
     EXPECT_EQ(sc.CountTones(500, 50), 1) << c.text;
-    // The refused text was blanked: only the 3 typed afterwards remains.
-    EXPECT_EQ(sc.Text(13, 31, 47), "3" + std::string(16, ' '));
+    // The refused text was blanked: only the 3 typed afterwards remains, and
+    // the glyph's column keeps the box's bar.
+    EXPECT_EQ(sc.Text(13, 31, 48), "3" + std::string(16, ' ') + "█");
   }
   EXPECT_EQ(sc.CountTones(500, 20), 0);
 }
@@ -174,6 +175,43 @@ TEST(ParameterDialog, EmptyFieldsTakeTheDefaultsAsWritten) {
       EXPECT_EQ(sc.screen.at(column, 13).background, 0);
     }
   }
+}
+
+TEST(ParameterDialog, OpensWithTwoPausesAroundABlackClear) {
+  ScriptedConsole sc;
+  sc.console.SetBackground(1);
+  sc.console.MoveCursor(1, 1);
+  sc.console.WriteChar('X');  // what the previous screen left
+  struct Pause {
+    int ms;
+    std::int64_t at_ms;
+    int ch;
+    int background;
+  };
+  std::vector<Pause> pauses;
+  sc.backend.on_wait = [&](int ms) {
+    if (pauses.size() < 2) {
+      const screen::Cell& cell = sc.screen.at(1, 1);
+      pauses.push_back({ms, sc.backend.now_ms(), cell.ch, cell.background});
+    }
+  };
+  sc.StartKeysAt(kFirstKeyMs);
+  sc.Entry("");
+  sc.Entry("");
+  RunDialog(sc, 4);
+  ASSERT_EQ(pauses.size(), 2u);
+  EXPECT_EQ(pauses[0].ms, 500);
+  EXPECT_EQ(pauses[0].ch, 'X');  // the old screen stays for the first pause
+  EXPECT_EQ(pauses[1].ms, 500);
+  EXPECT_EQ(pauses[1].at_ms, 500);
+  EXPECT_EQ(pauses[1].ch, ' ');
+  EXPECT_EQ(pauses[1].background, 0);
+  // Then the box opens with its hum: the tolerance and step box for row 4.
+  ASSERT_FALSE(sc.backend.tones().empty());
+  EXPECT_EQ(sc.backend.tones().front().hertz, 20);
+  EXPECT_EQ(sc.backend.tones().front().start_ms, 1000);
+  EXPECT_EQ(sc.Text(11, 28, 39), "Погрешность:");
+  EXPECT_EQ(sc.Text(15, 28, 41), "Начальный шаг:");
 }
 
 // Records every cursor glyph as it is shown: the cell left of the cursor

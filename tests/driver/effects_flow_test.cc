@@ -252,6 +252,30 @@ TEST(EffectsFlow, KeyDuringTheSecondRunGoesStraightToTheMenu) {
   EXPECT_EQ(f.CountTones(31, 120), 3 + 2);
 }
 
+TEST(EffectsFlow, KeyDuringTheSearchScreenTonesDoesNotInterrupt) {
+  Flow f;
+  f.Key(screen::kEnter);
+  f.Key(screen::kCtrlEnter);
+  f.Key(' ');  // after the search
+  f.Down();
+  f.Key(screen::kEnter);  // leave
+  // CTRL+ENTER is followed by the dialog's one-second pause, then the search
+  // screen's curtain and data column, one second, and the first tone.
+  f.backend.on_key = [&](std::size_t index) {
+    if (index == 1) {
+      f.backend.PressKey('!', f.backend.now_ms() + 1000 + kCurtain + 18 * 70 + 1000 + 25);
+    }
+  };
+
+  EXPECT_EQ(RunSearchCycle(f.state, *f.stages), 0);
+  ASSERT_EQ(f.backend.at_key.size(), 5u);
+  // The search ran to its end: the final panel and the after-search tones.
+  EXPECT_TRUE(Shows(f.backend.at_key[2], "║             141      ║")) << f.backend.at_key[2];
+  EXPECT_EQ(f.CountTones(1000, 50), 4);
+  EXPECT_EQ(f.CountTones(500, 20), 0);
+  EXPECT_EQ(f.backend.pending_keys(), 0u);
+}
+
 // The stages on their own, for what a whole run cannot single out.
 ProgramState DefaultsOrdered() {
   ProgramState state;
