@@ -58,6 +58,26 @@ struct HookedConsole {
     screen.SetInk(ink);
     screen.SetBackground(background);
   }
+  // Puts the marker on rows first..last (all but the bottom-right cell),
+  // leaving the cursor and the colours as they were.
+  void MarkRows(int first, int last) {
+    const int ink = screen.ink();
+    const int background = screen.background();
+    const int column = screen.cursor_column();
+    const int row = screen.cursor_row();
+    screen.SetBackground(kMarkerBackground);
+    screen.SetInk(12);
+    for (int r = first; r <= last; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        if (c == kColumns && r == kRows) continue;
+        screen.MoveCursor(c, r);
+        screen.WriteChar('@');
+      }
+    }
+    screen.MoveCursor(column, row);
+    screen.SetInk(ink);
+    screen.SetBackground(background);
+  }
   bool IsMarker(int column, int row) const {
     return screen.at(column, row).background == kMarkerBackground;
   }

@@ -51,6 +51,14 @@ TEST(Intro, FlashesThenBannersThenTheMenuOnce) {
   ASSERT_EQ(t.backend.tones().size(), 3u * 17u + 40u);
   EXPECT_EQ(t.backend.tones()[0].hertz, 31);
   EXPECT_EQ(t.backend.tones()[51].hertz, 20);
+  // Each curtain's first tone, and the hum, after the pause that precedes it:
+  // 1 s after the first two banners, 2 s after the third.
+  constexpr int kCurtain = 17 * 120;
+  constexpr int kFirstCurtain = 71 * 20 + 1000;
+  EXPECT_EQ(t.backend.tones()[0].start_ms, kFirstCurtain);
+  EXPECT_EQ(t.backend.tones()[17].start_ms, kFirstCurtain + kCurtain + 1000);
+  EXPECT_EQ(t.backend.tones()[34].start_ms, kFirstCurtain + 2 * (kCurtain + 1000));
+  EXPECT_EQ(t.backend.tones()[51].start_ms, kFirstCurtain + 3 * kCurtain + 4000);
   ExpectChoiceBoxWithFunction1Highlighted(t.screen);
 }
 
@@ -77,6 +85,7 @@ TEST(Farewell, BlanksColumns5To76OfRows1To23AndDropsKeys) {
   t.backend.PressKey('a', 100);
   t.backend.PressExtendedKey(kScanDown, 400);
   t.backend.PressKey(kEnter, 1000);
+  t.console.SetBackground(6);  // the brown that confirming the menu choice leaves
   Farewell(t.console);
 
   for (int y = 1; y <= kRows; ++y) {
@@ -85,6 +94,7 @@ TEST(Farewell, BlanksColumns5To76OfRows1To23AndDropsKeys) {
       EXPECT_EQ(t.IsMarker(x, y), !ringed) << x << "," << y;
       if (ringed) {
         EXPECT_EQ(t.screen.at(x, y).ch, ' ') << x << "," << y;
+        EXPECT_EQ(t.screen.at(x, y).background, 0) << x << "," << y;
       }
     }
   }

@@ -159,6 +159,43 @@ TEST(OpenBox, ParameterBoxForX2) {
   EXPECT_EQ(t.screen.at(32, 7).ink, 15);
 }
 
+// Each box number opens its own picture on blue, the ParameterBox with the
+// digit of its variable in both "#" cells, and nothing else on the screen.
+TEST(OpenBox, EachBoxNumberOpensItsPicture) {
+  struct Case {
+    int box;
+    const StoredPicture& (*picture)();
+    const char* title;
+  };
+  const Case cases[] = {
+      {1, ChoiceBox, "╔══════════ Выберите функцию ══════════╗"},
+      {2, ParameterBox, "╔═════ Параметры для x1 ═════╗"},
+      {3, ParameterBox, "╔═════ Параметры для x2 ═════╗"},
+      {4, ParameterBox, "╔═════ Параметры для x3 ═════╗"},
+      {5, ToleranceStepBox, "╔════ Погрешность и шаг ═════╗"},
+      {6, WhatNextBox, "╔═════════════ Что дальше? ════════════╗"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    HookedConsole t;
+    t.FillWithMarker();
+    OpenBox(t.console, c.box);
+    const StoredPicture& p = c.picture();
+    const int right = p.left + p.width - 1;
+    const int bottom = p.top + p.height - 1;
+    ExpectBlackOutside(t.screen, p.left, right, p.top, bottom);
+    EXPECT_EQ(t.Text(p.top, p.left, right), c.title);
+    for (int y = p.top; y <= bottom; ++y) {
+      for (int x = p.left; x <= right; ++x) {
+        std::uint8_t expected = StoredChar(p, x, y);
+        if (expected == '#') expected = static_cast<std::uint8_t>('0' + c.box - 1);
+        EXPECT_EQ(t.screen.at(x, y).ch, expected) << x << "," << y;
+        EXPECT_EQ(t.screen.at(x, y).background, 1) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(OpenBox, WhatNextBoxOnAnOtherwiseBlackScreen) {
   HookedConsole t;
   t.FillWithMarker();
@@ -215,47 +252,61 @@ std::vector<std::array<int, kColumns + 1>> CurtainDepths() {
 }
 
 TEST(PresentPicture, EachColumnFallsByItsOwnDrawsAndRow25WaitsForTheCurtain) {
-  const auto depths = CurtainDepths();
-  HookedConsole t;
-  t.FillWithMarker();
-  int pass = 0;
-  bool some_reached_row_25 = false;
-  t.backend.on_wait = [&](int) {
-    const auto& depth = depths[static_cast<std::size_t>(pass++)];
-    for (int c = 1; c <= kColumns; ++c) {
-      for (int r = 1; r <= 24; ++r) {
-        EXPECT_EQ(!t.IsMarker(c, r), r <= depth[c]) << "pass " << pass << " at " << c << "," << r;
-      }
-      const bool row_25 = depth[c] >= 25 && c != 80;
-      some_reached_row_25 |= row_25;
-      EXPECT_EQ(!t.IsMarker(c, 25), row_25) << "pass " << pass << " column " << c;
-    }
+  struct Case {
+    int picture;
+    const StoredPicture& (*banner)();
+    int background, ink;
   };
-  PresentPicture(t.console, 1, 1);
-  EXPECT_EQ(pass, 17);
-  EXPECT_TRUE(some_reached_row_25);
-  // The banner in yellow on blue where the curtain reached it, blue around.
-  for (int r = 1; r <= 22; ++r) {
-    for (int c = 1; c <= kColumns; ++c) {
-      if (t.IsMarker(c, r)) continue;
-      const bool inside = c >= 15 && c <= 67 && r >= 8 && r <= 16;
-      EXPECT_EQ(t.screen.at(c, r).ch, inside ? StoredChar(Banner1(), c, r) : ' ');
-      EXPECT_EQ(t.screen.at(c, r).background, 1);
-      if (inside) {
-        EXPECT_EQ(t.screen.at(c, r).ink, 14);
+  for (const Case& b :
+       {Case{1, Banner1, 1, 14}, Case{2, Banner2, 2, 10}, Case{3, Banner3, 3, 11}}) {
+    SCOPED_TRACE(b.picture);
+    const auto depths = CurtainDepths();
+    HookedConsole t;
+    t.FillWithMarker();
+    int pass = 0;
+    bool some_reached_row_25 = false;
+    t.backend.on_wait = [&](int) {
+      const auto& depth = depths[static_cast<std::size_t>(pass++)];
+      for (int c = 1; c <= kColumns; ++c) {
+        for (int r = 1; r <= 24; ++r) {
+          EXPECT_EQ(!t.IsMarker(c, r), r <= depth[c]) << "pass " << pass << " at " << c << "," << r;
+        }
+        const bool row_25 = depth[c] >= 25 && c != 80;
+        some_reached_row_25 |= row_25;
+        EXPECT_EQ(!t.IsMarker(c, 25), row_25) << "pass " << pass << " column " << c;
+      }
+      // Rows 23-25 are cleared at the end even where no curtain reached.
+      if (pass == 17) t.MarkRows(23, 25);
+    };
+    PresentPicture(t.console, b.picture, 1);
+    EXPECT_EQ(pass, 17);
+    EXPECT_TRUE(some_reached_row_25);
+    // The banner in its ink on its background where the curtain reached it,
+    // the background around it.
+    const StoredPicture& p = b.banner();
+    for (int r = 1; r <= 22; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        if (t.IsMarker(c, r)) continue;
+        const bool inside =
+            c >= p.left && c < p.left + p.width && r >= p.top && r < p.top + p.height;
+        EXPECT_EQ(t.screen.at(c, r).ch, inside ? StoredChar(p, c, r) : ' ');
+        EXPECT_EQ(t.screen.at(c, r).background, b.background);
+        if (inside) {
+          EXPECT_EQ(t.screen.at(c, r).ink, b.ink);
+        }
       }
     }
-  }
-  // Rows 23-25 end cleared in the banner's background, (80, 25) included.
-  for (int r = 23; r <= 25; ++r) {
-    for (int c = 1; c <= kColumns; ++c) {
-      EXPECT_EQ(t.screen.at(c, r).ch, ' ');
-      EXPECT_EQ(t.screen.at(c, r).background, 1);
+    // Rows 23-25 end cleared in the banner's background, (80, 25) included.
+    for (int r = 23; r <= 25; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        EXPECT_EQ(t.screen.at(c, r).ch, ' ');
+        EXPECT_EQ(t.screen.at(c, r).background, b.background);
+      }
     }
+    EXPECT_EQ(t.screen.cursor_column(), 80);
+    EXPECT_EQ(t.screen.cursor_row(), 25);
+    EXPECT_EQ(t.screen.background(), b.background);
   }
-  EXPECT_EQ(t.screen.cursor_column(), 80);
-  EXPECT_EQ(t.screen.cursor_row(), 25);
-  EXPECT_EQ(t.screen.background(), 1);
 }
 
 TEST(PresentPicture, PlaysSeventeenRisingTonesOf120Ms) {

@@ -162,6 +162,16 @@ TEST(ScreenStore, FormulaRunsHoldEveryNumeratorAndDenominator) {
   };
   EXPECT_EQ(formula(3, 4, 34, 54), "x1*x2 + x2*x3 + x1*x3");
   EXPECT_EQ(formula(2, 2, 36, 52), "  x1 + x2 + x3   ");
+  // The menu and the search screen show the three functions by these texts.
+  const char* const kFormulas[3][2] = {
+      {"exp(x1 + x2 + x3)", "  x1 * x2^2 * x3^3   "},
+      {"  x1 + x2 + x3   ", "    x1 * x2 * x3     "},
+      {"exp(x1 * x2 * x3)", "x1*x2 + x2*x3 + x1*x3"},
+  };
+  for (int f = 1; f <= 3; ++f) {
+    EXPECT_EQ(formula(f, 2, 36, 52), kFormulas[f - 1][0]) << f;
+    EXPECT_EQ(formula(f, 4, 34, 54), kFormulas[f - 1][1]) << f;
+  }
 }
 
 TEST(ScreenStore, MenuItemAreasHoldNoFrameCharacters) {
