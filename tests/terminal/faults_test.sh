@@ -1,0 +1,382 @@
+#!/usr/bin/env bash
+# The program's ends that nobody chose, in tmux 80x25: SIGTERM, SIGHUP and
+# SIGINT sent from outside during the intro, a parameter dialog, a search and
+# the farewell (effects mode), and during a plain-mode search and prompt; the
+# window shrunk below 80x25 and back during the intro; the terminal closed
+# under the program; standard input that ends; effects mode writing into a
+# file. After each: the exit code, nothing unexpected on standard error, and
+# the terminal as it was (termios, cursor shown, no alternate screen,
+# keyboard modes reset in the bytes written at the end).
+# Each case runs in its own tmux session, all at once.
+# Usage: faults_test.sh <path to spiral>
+set -u
+
+spiral=$(realpath "$1")
+socket="spiral-faults-$$"
+work=$(mktemp -d)
+t() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+  t kill-server 2>/dev/null
+  [[ -n ${FAULTS_KEEP:-} ]] && echo "kept $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Every check of a case appends "ok: ..." or "FAIL: ..." to the case's log.
+check() {  # check <case> <description> <command...>
+  local name=$1 what=$2
+  shift 2
+  if "$@"; then
+    echo "ok: $name: $what" >>"$work/$name.log"
+  else
+    echo "FAIL: $name: $what" >>"$work/$name.log"
+    { echo "--- screen of $name:"; t capture-pane -p -t "$name"; } >>"$work/$name.log" 2>&1
+  fi
+}
+
+screen_text() { t capture-pane -p -t "$1"; }
+key() {
+  local name=$1
+  shift
+  t send-keys -t "$name" "$@"
+}
+# Types text one key at a time: a field takes a key per cursor-glyph frame
+# and drops keys that arrive together.
+type_slowly() {
+  local name=$1 text=$2 i
+  for ((i = 0; i < ${#text}; i++)); do
+    key "$name" -l -- "${text:i:1}"
+    sleep 0.12
+  done
+}
+# Waits until the screen shows the text (fixed string); false after timeout s.
+wait_for() {
+  local name=$1 text=$2 timeout=$3 waited=0
+  until screen_text "$name" | grep -qF -- "$text"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    ((waited <= timeout * 10)) || return 1
+  done
+}
+# Waits until the screen no longer shows the text.
+wait_gone() {
+  local name=$1 text=$2 timeout=$3 waited=0
+  while screen_text "$name" | grep -qF -- "$text"; do
+    sleep 0.05
+    waited=$((waited + 1))
+    ((waited <= timeout * 20)) || return 1
+  done
+}
+# Keys typed while a box opens are dropped: send again until the text shows.
+press_until() {
+  local name=$1 text=$2 tries
+  shift 2
+  for tries in 1 2 3 4 5 6; do
+    key "$name" "$@"
+    wait_for "$name" "$text" 2 && return 0
+  done
+  return 1
+}
+
+# start <case> <pane wrapper: "" or "trap hup HUP" or "trap '' HUP"> <stdin> <args...>
+# The pane records the terminal settings before and after, the program's pid,
+# exit code and standard error; its output bytes go to <case>.out.
+start() {
+  local name=$1 prelude=$2 input=$3
+  shift 3
+  cat >"$work/$name.sh" <<EOF
+$prelude
+tmux -L "$socket" wait-for go-$name
+stty -g >"$work/$name.before"
+bash -c 'echo \$\$ >"$work/$name.pid"; exec "\$0" "\$@" $input 2>"$work/$name.err"' "$spiral" $*
+echo \$? >"$work/$name.rc"
+stty -g >"$work/$name.after" 2>/dev/null
+tmux -L "$socket" wait-for -S done-$name
+sleep 600
+EOF
+  # No COLORTERM: the 16 ANSI colours, as the colour checks expect.
+  t new-session -d -s "$name" -x 80 -y 25 "env -u COLORTERM bash $work/$name.sh"
+  t set-option -t "$name" window-size manual >/dev/null
+  t pipe-pane -t "$name" "cat >$work/$name.out"
+  t wait-for -S "go-$name"
+  for _ in $(seq 50); do
+    [[ -s $work/$name.pid ]] && return 0
+    sleep 0.02
+  done
+}
+
+# Sends a signal to the program and notes where its last bytes begin.
+signal() {
+  local name=$1 sig=$2
+  stat -c %s "$work/$name.out" >"$work/$name.mark"
+  kill -s "$sig" "$(cat "$work/$name.pid")"
+}
+
+# The end of a case: the exit code, standard error (empty unless a message is
+# given), and, while the pane lives, the terminal as it was.
+expect_end() {  # expect_end <case> <exit code> [stderr text]
+  local name=$1 code=$2 message=${3:-}
+  if ! timeout 15 tmux -L "$socket" wait-for "done-$name"; then
+    check "$name" "the program ended" false
+    return
+  fi
+  check "$name" "exit code $code" test "$(cat "$work/$name.rc")" = "$code"
+  if [[ -z $message ]]; then
+    check "$name" "nothing on standard error" test ! -s "$work/$name.err"
+  else
+    check "$name" "the message on standard error" \
+      test "$(cat "$work/$name.err")" = "spiral: $message"
+  fi
+  check "$name" "termios as before" cmp -s "$work/$name.before" "$work/$name.after"
+  check "$name" "cursor shown" test "$(t display -p -t "$name" '#{cursor_flag}')" = 1
+  check "$name" "no alternate screen" test "$(t display -p -t "$name" '#{alternate_on}')" = 0
+  sleep 0.2  # pipe-pane copies asynchronously
+  local last
+  last=$(tail -c +$(($(cat "$work/$name.mark" 2>/dev/null || echo 0) + 1)) "$work/$name.out")
+  check "$name" "keyboard modes reset at the end (CSI <u, CSI >4m)" \
+    grep -qF $'\e[<u\e[>4m' <<<"$last"
+}
+
+# --- Reaching the stages of the effects mode ------------------------------
+reach_menu() {
+  wait_for "$1" "Выберите функцию" 30 && sleep 1.5
+}
+reach_dialog() {
+  reach_menu "$1" && press_until "$1" "Левый:" Enter
+}
+# Function 2 over x1 from -100000 to 100000, the other fields their defaults
+# (ENTER on an empty field): the x1 scan alone takes seconds.
+reach_long_search() {
+  local name=$1 box
+  reach_menu "$name" || return 1
+  key "$name" Down
+  sleep 1.2
+  press_until "$name" "Левый:" Enter || return 1
+  sleep 1
+  type_slowly "$name" -100000
+  key "$name" Enter
+  sleep 0.3
+  type_slowly "$name" 100000
+  key "$name" Enter
+  for box in x2 x3; do
+    wait_for "$name" "Параметры для $box" 5 || return 1
+    sleep 1.2
+    key "$name" Enter
+    sleep 0.3
+    key "$name" Enter
+  done
+  wait_for "$name" "Погрешность" 5 || return 1
+  sleep 1.2
+  key "$name" Enter
+  sleep 0.3
+  key "$name" Enter
+  wait_for "$name" "Поиск по x1" 10
+}
+# The default search of function 1, the what-next menu, "quit": the chosen
+# item blinks for half a second, then the farewell's rings close in from the
+# edges (0.7 s) and wipe the menu's title on the way.
+reach_farewell() {
+  local name=$1 tries
+  reach_dialog "$name" || return 1
+  sleep 0.5
+  press_until "$name" "Данные:" C-j || return 1
+  for tries in 1 2 3 4 5 6 7 8 0; do
+    ((tries > 0)) || return 1
+    sleep 1.5
+    key "$name" Space
+    wait_for "$name" "Что дальше?" 2 && break
+  done
+  sleep 1.5
+  key "$name" Down
+  sleep 1.2
+  key "$name" Enter
+  wait_gone "$name" "Что дальше?" 3
+}
+
+exit_code_of() { echo $((128 + $(kill -l "$1"))); }
+
+# An effects-mode case: reach the stage, send the signal, check the end.
+effects_signal_case() {  # <stage> <signal>
+  local stage=$1 sig=$2 name="effects-$1-$2"
+  start "$name" "" "" || { check "$name" "started" false; return; }
+  case $stage in
+    intro) sleep 3 ;;
+    dialog) reach_dialog "$name" || check "$name" "the x1 dialog opened" false ;;
+    search)
+      reach_long_search "$name" || check "$name" "the long search started" false
+      sleep 0.5
+      check "$name" "still searching x1 when the signal comes" \
+        wait_for "$name" "Поиск по x1" 0
+      ;;
+    farewell)
+      check "$name" "the farewell's rings are under way" reach_farewell "$name"
+      ;;
+  esac
+  signal "$name" "$sig"
+  expect_end "$name" "$(exit_code_of "$sig")"
+}
+
+# Plain mode: function 2 over x1 from -1e7 to 1e7 scans for seconds.
+plain_signal_case() {  # <stage> <signal>
+  local stage=$1 sig=$2 name="plain-$1-$2" answer
+  start "$name" "" "" nocool || { check "$name" "started" false; return; }
+  wait_for "$name" "Ваш выбор..." 10 || check "$name" "the choice prompt" false
+  key "$name" 2 Enter
+  wait_for "$name" "Начальное значение x1..." 3 || check "$name" "the first prompt" false
+  if [[ $stage == search ]]; then
+    for answer in -1e7 1e7 -10 10 -10 10 0.5 0.00001; do key "$name" -- "$answer" Enter; done
+    wait_for "$name" "Пожалуйста, подождите..." 3 || check "$name" "the search started" false
+  fi
+  sleep 0.4
+  signal "$name" "$sig"
+  expect_end "$name" "$(exit_code_of "$sig")"
+}
+
+# Cells of the screen on the terminal's default background: none while the
+# intro draws (every cell has a DOS colour), so a cell there after a resize
+# is one the repaint missed. Reads the rows one by one as the intro test does
+# (tmux sends only the colour changes from cell to cell).
+default_background_cells() {
+  local name=$1 number line background i count=0 params p
+  for number in $(seq 1 25); do
+    line=$(t capture-pane -t "$name" -p -e -N -S $((number - 1)) -E $((number - 1)))
+    background=49
+    i=0
+    while ((i < ${#line})); do
+      if [[ ${line:i:1} == $'\e' && ${line:i} =~ ^$'\e'\[([0-9\;]*)m ]]; then
+        params=${BASH_REMATCH[1]}
+        i=$((i + ${#BASH_REMATCH[0]}))
+        IFS=';' read -ra list <<<"${params:-0}"
+        for p in "${list[@]}"; do
+          case $p in
+            0 | 49) background=49 ;;
+            4[0-7]) background=$p ;;
+          esac
+        done
+        continue
+      fi
+      [[ $background == 49 ]] && count=$((count + 1))
+      i=$((i + 1))
+    done
+  done
+  echo "$count"
+}
+
+# The window shrinks to 60x20 while the first banner's curtain falls and
+# grows back: the notice, then the whole picture painted again at once, and
+# the intro going on to the menu.
+resize_case() {
+  local name=resize
+  start "$name" "" "" || { check "$name" "started" false; return; }
+  check "$name" "the first banner comes down" wait_for "$name" "████████   ████████      ███" 10
+  check "$name" "every cell coloured before the resize" \
+    test "$(LC_ALL=C.UTF-8 default_background_cells "$name")" = 0
+  t resize-window -t "$name" -x 60 -y 20
+  check "$name" "a small window shows the notice" \
+    wait_for "$name" "Увеличьте окно терминала до 80x25 (сейчас 60x20)" 3
+  sleep 0.5
+  t resize-window -t "$name" -x 80 -y 25
+  sleep 0.2
+  check "$name" "the notice is gone at 80x25" \
+    bash -c "! tmux -L '$socket' capture-pane -p -t '$name' | grep -qF 'Увеличьте'"
+  check "$name" "every cell painted again after the resize" \
+    test "$(LC_ALL=C.UTF-8 default_background_cells "$name")" = 0
+  check "$name" "the intro goes on to the menu" reach_menu "$name"
+  screen_text "$name" >"$work/resize.menu"
+  # The menu as a window that never changed size shows it.
+  for _ in $(seq 300); do
+    [[ -s $work/reference.menu ]] && break
+    sleep 0.1
+  done
+  check "$name" "the menu screen is whole" cmp -s "$work/reference.menu" "$work/resize.menu"
+  check "$name" "the menu takes keys" press_until "$name" "Левый:" Enter
+  signal "$name" TERM
+  expect_end "$name" 143
+}
+reference_case() {
+  local name=reference
+  start "$name" "" "" || { check "$name" "started" false; return; }
+  reach_menu "$name" || check "$name" "the menu appeared" false
+  screen_text "$name" >"$work/reference.menu.tmp"
+  mv "$work/reference.menu.tmp" "$work/reference.menu"
+  signal "$name" INT
+  expect_end "$name" 130
+}
+
+# The terminal goes away under the program (its pane killed): reading it
+# fails from then on, which is the end of the input. The kernel signals only
+# the session leader (the pane's shell, here trapping SIGHUP to outlive it
+# and record the exit code); a login shell would pass SIGHUP on, as the
+# signal cases above send it. Only the exit code and standard error can be
+# seen afterwards.
+hangup_end() {  # <case> <exit code> [stderr text]
+  local name=$1 code=$2 message=${3:-}
+  t kill-pane -t "$name"
+  for _ in $(seq 100); do
+    [[ -s $work/$name.rc ]] && break
+    sleep 0.05
+  done
+  check "$name" "exit code $code" test "$(cat "$work/$name.rc" 2>/dev/null)" = "$code"
+  check "$name" "the message on standard error" \
+    test "$(cat "$work/$name.err")" = "spiral: $message"
+}
+hangup_case() {
+  # Effects mode waiting at the menu.
+  local name=hangup-effects
+  start "$name" "trap 'hup=1' HUP" "" || { check "$name" "started" false; return; }
+  reach_menu "$name" || check "$name" "the menu appeared" false
+  hangup_end "$name" 1 "ввод закончился"
+}
+hangup_ignored_case() {
+  # Plain mode at a prompt under nohup's SIGHUP ignored: the dead terminal is
+  # the end of input.
+  local name=hangup-ignored
+  start "$name" "trap '' HUP" "" nocool || { check "$name" "started" false; return; }
+  wait_for "$name" "Ваш выбор..." 10 || check "$name" "the choice prompt" false
+  hangup_end "$name" 1 "ввод закончился"
+}
+
+# Standard input at its end from the start, output the terminal (plain).
+end_of_input_case() {
+  local name=end-of-input
+  start "$name" "" "</dev/null" nocool || { check "$name" "started" false; return; }
+  echo 0 >"$work/$name.mark"
+  expect_end "$name" 1 "ввод закончился"
+  check "$name" "the choice screen was drawn" wait_for "$name" "Ваш выбор..." 0
+}
+
+# Effects mode with the keyboard a terminal but the output a file.
+output_to_file_case() {
+  local name=output-to-file
+  start "$name" "" ">$work/effects.txt" || { check "$name" "started" false; return; }
+  timeout 10 tmux -L "$socket" wait-for "done-$name"
+  check "$name" "exit code 2" test "$(cat "$work/$name.rc")" = 2
+  check "$name" "the message names nocool" grep -q nocool "$work/$name.err"
+  check "$name" "the file stays empty" test ! -s "$work/effects.txt"
+  check "$name" "termios untouched" cmp -s "$work/$name.before" "$work/$name.after"
+  check "$name" "nothing reached the terminal" test ! -s "$work/$name.out"
+}
+
+cases=()
+for stage in intro dialog search farewell; do
+  for sig in TERM HUP INT; do cases+=("effects_signal_case $stage $sig"); done
+done
+for sig in TERM HUP INT; do cases+=("plain_signal_case search $sig"); done
+for sig in HUP INT; do cases+=("plain_signal_case prompt $sig"); done
+cases+=(resize_case reference_case hangup_case hangup_ignored_case end_of_input_case
+  output_to_file_case)
+
+t new-session -d -s keep "sleep 600"  # the server lives while cases start
+pids=()
+for one in "${cases[@]}"; do
+  # FAULTS_ONLY (an extended regular expression) picks cases while debugging.
+  [[ $one =~ ${FAULTS_ONLY:-.} ]] || continue
+  $one &
+  pids+=($!)
+done
+wait "${pids[@]}"
+
+cat "$work"/*.log
+failed=$(cat "$work"/*.log | grep -c '^FAIL')
+passed=$(cat "$work"/*.log | grep -c '^ok')
+echo "faults_test: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
