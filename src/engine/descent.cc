@@ -15,6 +15,10 @@ Extended Shown(Extended x) {
   return r ? r->value() : x;
 }
 
+// A walk whose point has not moved for this many steps is a numeric failure
+// (about half a second of walking).
+constexpr std::uint32_t kMaxStepsInPlace = 1u << 20;
+
 }  // namespace
 
 // Along, SlopeSign and IsBracket are inlined into the scan loop: an extended
@@ -87,6 +91,18 @@ bool Descent::RefineMinimum(Real v) {
   if (!first) return false;
   s.Increment = *first;
   const Extended quarter = Extended{s.Tolerance} / 4;
+  // v stands still while the increment is below half a unit in its last
+  // place, and moves on when the increment grows again (or the walk ends when
+  // it shrinks to e/4). Standing still, a step depends on the increment
+  // alone, so a pair (v, Increment) seen before means the walk never ends:
+  // Brent's cycle test keeps one earlier pair and renews it at every power of
+  // two steps. A point that stands still for kMaxStepsInPlace steps is taken
+  // to be stuck for good as well.
+  Real cycle_v = v;
+  Real cycle_increment = s.Increment;
+  std::uint64_t cycle_power = 1;
+  std::uint64_t cycle_length = 0;
+  std::uint32_t steps_in_place = 0;
   while (Extended{v} + s.ScanStep > v && std::fabs(Extended{s.Increment}) > quarter) {
     const Extended h = s.Increment;
     const Extended backward = Slope(v - h, h);
@@ -98,9 +114,19 @@ bool Descent::RefineMinimum(Real v) {
     s.Increment = *increment;
     std::optional<Real> next = Real::From(Extended{v} + s.Increment);
     if (!next) return false;
-    // An increment too small to move v, yet above e/4, would repeat for ever.
-    if (*next == v && std::fabs(Extended{s.Increment}) > quarter) return false;
+    if (*next == v && std::fabs(Extended{s.Increment}) > quarter) {
+      if (++steps_in_place > kMaxStepsInPlace) return false;
+    } else {
+      steps_in_place = 0;
+    }
     v = *next;
+    if (v == cycle_v && s.Increment == cycle_increment) return false;
+    if (++cycle_length == cycle_power) {
+      cycle_v = v;
+      cycle_increment = s.Increment;
+      cycle_power *= 2;
+      cycle_length = 0;
+    }
     if (context_.report_progress) Report(v);
     s.IterationCount = WrappingIncrement(s.IterationCount);
   }

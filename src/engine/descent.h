@@ -42,8 +42,9 @@ class Descent {
   // the increment exceeds e/4, reporting each step (when progress is
   // reported) and counting it in IterationCount; then offers its end point.
   // False on a numeric failure: the increment or the point cannot be stored,
-  // or the point stops moving while the increment still exceeds e/4 (the
-  // walk could never end).
+  // or the walk would never end: its point stands still (the increment above
+  // e/4 but too small to move it) and a pair of point and increment repeats,
+  // or the point stands still for 2^20 steps.
   bool RefineMinimum(Real v);
 
   // Counts a candidate for coordinate k and takes it as x_k when it is the

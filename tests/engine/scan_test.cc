@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/descent.h"
 #include "engine/search_state.h"
@@ -211,22 +212,58 @@ INSTANTIATE_TEST_SUITE_P(
             "StalledScan", 2, {{0, 1e-36L}, {-10, 10}, {-10, 10}}, 0.5L, -0.00001L, 1, {0, 0, 0}}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
-TEST(RefineMinimumTest, WalkThatCannotMoveIsAFailure) {
-  // Along x3 of function 3 with x1 = x2 = 1e-6, near x3 = 1e10 the forward
-  // and backward quotients are nearly equal, so the increment stays about
-  // 0.001, far above e/4 but below half a unit of a real near 1e10: v would
-  // never change and the walk would never end.
+// A walk along x3 of function 3 with x1 = x2 = c, from v, with the
+// tolerance e and the initial step given: far out on x3 an increment above
+// e/4 can lie below half a unit in the last place of v, so v stands still.
+struct FarWalk {
   Search search;
-  SearchState& s = search.state;
-  search.table.row(4) = {R(0.1L), R(0.00001L)};
-  s.FunctionChoice = 3;
-  s.Coordinate = 3;
-  s.Tolerance = search.table.row(4).second;
-  s.ScanStep = R(1);
-  s.x(1) = s.x(2) = R(1e-6L);
-  SearchContext context{search.table, s, search.host, false};
-  EXPECT_FALSE(Descent(context).RefineMinimum(R(1e10L)));
-  EXPECT_EQ(s.IterationCount, 0);
+  bool ok = false;
+  FarWalk(Extended c, Extended e, Extended step, Extended v) {
+    search.table.row(4) = {R(step), R(e)};
+    SearchState& s = search.state;
+    s.FunctionChoice = 3;
+    s.Coordinate = 3;
+    s.Tolerance = search.table.row(4).second;
+    s.ScanStep = R(1);
+    s.x(1) = s.x(2) = R(c);
+    SearchContext context{search.table, s, search.host, true};
+    ok = Descent(context).RefineMinimum(R(v));
+  }
+};
+
+TEST(RefineMinimumTest, PointStandingStillEndsTheWalkAsUsual) {
+  // Half a unit of a real near 1e6 is about 5e-7. The walk's last steps have
+  // increments between that and e/4: v stands still while the increment
+  // shrinks, and the walk ends through the increment test as always.
+  FarWalk walk(1e-3L, 1e-7L, 1e-4L, 999999.5L);
+  ASSERT_TRUE(walk.ok);
+  const std::vector<ProgressReport>& reports = walk.search.host.reports;
+  ASSERT_EQ(reports.size(), 52u);
+  EXPECT_EQ(reports[49].value, reports[48].value);
+  EXPECT_GT(reports[49].increment, 0.25e-7L);  // still a step, yet v stood
+  EXPECT_EQ(reports[51].value, reports[48].value);
+  EXPECT_EQ(walk.search.state.IterationCount, 52);
+  EXPECT_EQ(Digits(walk.search.state.x(3), 18), "999999.500087738037");
+}
+
+TEST(RefineMinimumTest, WalkThatCanNeverEndIsAFailure) {
+  struct Case {
+    Extended c, e, step, v;
+    std::int32_t steps;  // counted before the failure
+  } cases[] = {
+      // Near x3 = 1e10 the two quotients are nearly equal: the increment
+      // settles at about 0.001, far above e/4, below half a unit of v. The
+      // pair of point and increment repeats at the second step.
+      {1e-6L, 1e-5L, 0.1L, 1e10L, 1},
+      // Here it wanders for more than 2^20 steps before it repeats: stopped
+      // after 2^20 steps in place.
+      {1e-1L, 1e-7L, 1e-5L, 1e6L, 1 << 20},
+  };
+  for (const Case& c : cases) {
+    FarWalk walk(c.c, c.e, c.step, c.v);
+    EXPECT_FALSE(walk.ok) << Digits(c.v);
+    EXPECT_EQ(walk.search.state.IterationCount, c.steps) << Digits(c.v);
+  }
 }
 
 }  // namespace
