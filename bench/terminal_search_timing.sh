@@ -14,7 +14,7 @@ spiral=$(realpath "$1")
 runs=${2:-5}
 socket="spiral-timing-$$"
 work=$(mktemp -d)
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 t() { tmux -L "$socket" "$@"; }
 screen_text() { t capture-pane -p; }

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The figures that matter, in one table: the engine against the bare cost of
+# its evaluations, the whole program in the plain mode through a pipe, the
+# default search at a terminal in both modes, the reveal effects and the
+# intro against their nominal waits, and the bytes the presenter sends for
+# each OpenBox against the bytes of the cells that change.
+# Usage: summary.sh <build dir> [dir with the benchmarks' output]
+# The output dir holds <program>.txt as bench/run.sh writes it; a program
+# whose output is missing there is run here.
+set -euo pipefail
+build=$(realpath "${1:-build/release}")
+here=$(dirname "$(realpath "$0")")
+results=${2:-}
+spiral=$build/src/driver/spiral
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+[[ -n $results && -d $results ]] || results=$work
+
+note() { echo "summary: $*" >&2; }
+output_of() {  # the output of a benchmark program, running it if need be
+  local file=$results/$1.txt
+  if [[ ! -s $file ]]; then
+    note "running $1"
+    "$build/bench/$1" >"$file"
+  fi
+  cat "$file"
+}
+
+# --- The whole process: plain mode, answers piped ---------------------------
+# hyperfine's CSV: command,mean,stddev,median,user,system,min,max (seconds).
+hyperfine_ms() {  # <runs> <answers> -> "mean stddev user system" in ms
+  hyperfine --style none --warmup 1 --runs "$1" --export-csv "$work/h.csv" \
+    "printf '$2' | '$spiral' nocool >/dev/null" >/dev/null 2>"$work/hyperfine.log"
+  awk -F, 'NR == 2 { printf "%.1f %.1f %.1f %.1f\n", $2 * 1000, $3 * 1000, $5 * 1000, $6 * 1000 }' \
+    "$work/h.csv"
+}
+note "timing the plain mode through a pipe (hyperfine)"
+# A few milliseconds each, shell start included.
+read -r default_mean default_sd default_user default_sys < <(hyperfine_ms 30 \
+  '1\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n\n')
+# Function 2 over x1 from -1e6 to 1e6: millions of scan steps, each asking
+# whether a key is waiting.
+read -r long_mean long_sd long_user long_sys < <(hyperfine_ms 5 \
+  '2\n-1000000\n1000000\n-10\n10\n-10\n10\n0.5\n0.00001\n\n')
+
+# --- The default search at a terminal (tmux), one run of each mode ----------
+note "timing the default search at a terminal (tmux, about 40 s)"
+bash "$here/terminal_search_timing.sh" "$spiral" 1 >"$work/terminal.txt"
+plain_terminal=$(awk '/^plain/ { print $3; exit }' "$work/terminal.txt")
+effects_terminal=$(awk '/^effects/ { print $3; exit }' "$work/terminal.txt")
+effects_detail=$(sed -n 's/^effects run: *[0-9.]* ms of search frames, //p' "$work/terminal.txt")
+
+# --- Reveal effects on a pseudo-terminal ------------------------------------
+reveal=$(output_of reveal_timing_bench)
+engine=$(output_of engine_bench | sed 's/\x1b\[[0-9;]*m//g')
+
+echo
+echo "==================================== summary ===================================="
+printf '%-44s %16s %16s\n' "measure" "measured" "against"
+echo "---------------------------------------------------------------------------------"
+for f in 1 2 3; do
+  ratio=$(sed -n "s/^function $f: search \/ its evaluations = \([0-9.]*\).*/\1/p" <<<"$engine")
+  printf '%-44s %16s %16s\n' "engine, function $f: search / evaluations" "${ratio:-?}x" "1.000x bare"
+done
+printf '%-44s %16s %16s\n' "plain, piped, default search (hyperfine)" \
+  "$default_mean ms" "± $default_sd ms"
+printf '%-44s %16s %16s\n' "  user / system" "$default_user ms" "$default_sys ms"
+printf '%-44s %16s %16s\n' "plain, piped, f2 x1 -1e6..1e6 (hyperfine)" "$long_mean ms" "± $long_sd ms"
+printf '%-44s %16s %16s\n' "  user / system" "$long_user ms" "$long_sys ms"
+printf '%-44s %16s %16s\n' "plain at tmux: ENTER to report" "${plain_terminal:-?} ms" ""
+printf '%-44s %16s %16s\n' "effects at tmux: search frames" "${effects_terminal:-?} ms" ""
+printf '  %s\n' "${effects_detail:-?}"
+awk '
+  $1 == "open_box" { n++; ms += $3; if ($3 > max) max = $3
+    sent += $4; cells += $5; runs += $7; text += $8; moves += $9; colours += $10 }
+  $1 == "present_picture" { pn++; pms += $3; if ($3 > pmax) pmax = $3
+    psent += $4; pcells += $5; pruns += $7 }
+  $1 == "intro" { intro = $2 }
+  END {
+    printf "%-44s %16s %16s\n", "OpenBox on a pty, mean (max) of " n, \
+      sprintf("%.1f (%.1f) ms", ms / n, max), "600 ms"
+    printf "%-44s %16s %16s\n", "PresentPicture on a pty, mean (max) of " pn, \
+      sprintf("%.1f (%.1f) ms", pms / pn, pmax), "2040 ms"
+    printf "%-44s %16s %16s\n", "intro to the highlighted ChoiceBox, pty", \
+      sprintf("%.1f ms", intro), "13502 ms"
+    printf "%-44s %16s %16s\n", "OpenBox bytes sent / changed-cell bytes", \
+      sprintf("%.2fx", sent / cells), "goal 1.30x"
+    printf "  %d bytes sent per OpenBox: text %d, cursor moves %d, colours %d, other %d\n", \
+      sent / n, text / n, moves / n, colours / n, (sent - text - moves - colours) / n
+    printf "  %d bytes of changed cells in %d runs; floor (cells + 3 bytes a run) %d: %.2fx of it\n", \
+      cells / n, runs / n, (cells + 3 * runs) / n, sent / (cells + 3 * runs)
+    printf "%-44s %16s %16s\n", "PresentPicture bytes sent / changed cells", \
+      sprintf("%.2fx", psent / pcells), sprintf("floor %.2fx", psent / (pcells + 3 * pruns))
+  }' <<<"$reveal"
+echo "================================================================================="
