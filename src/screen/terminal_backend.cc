@@ -72,6 +72,10 @@ void TerminalBackend::CheckSize() {
   winsize size{};
   bool was_small = too_small_;
   if (::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (exit_row_ > 0 && size.ws_row != terminal_rows_) {
+      // Where a signal's end leaves the cursor depends on the height.
+      modes_.SetSignalLeaveBytes(LeaveBytes(exit_row_, size.ws_row));
+    }
     terminal_rows_ = size.ws_row;
     terminal_columns_ = size.ws_col;
     too_small_ = terminal_rows_ < kRows || terminal_columns_ < kColumns;
@@ -115,6 +119,12 @@ void TerminalBackend::Present() {
     frame_ += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
     frame_ += "Увеличьте окно терминала до 80x25 (сейчас ";
     frame_ += std::to_string(terminal_columns_) + "x" + std::to_string(terminal_rows_) + ")";
+    if (exit_row_ == 0) {
+      // The notice is the first thing drawn, modes and all: every end must
+      // undo them, leaving the cursor on the line below the notice.
+      exit_row_ = 2;
+      modes_.SetSignalLeaveBytes(LeaveBytes(exit_row_, terminal_rows_));
+    }
     Write(frame_);
     notice_shown_ = true;
     // The screen is painted whole once the window is large enough again.

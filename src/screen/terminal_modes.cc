@@ -166,7 +166,8 @@ void TerminalModes::Enter() {
   g_state.resumed = 0;
   g_state.resized = 0;
   g_state.has_termios = input_is_terminal_ && ::tcgetattr(in_fd_, &g_state.saved) == 0;
-  SetSignalLeaveBytes(LeaveBytes(25, 25));
+  // Nothing to undo on the terminal until the caller's first frame.
+  SetSignalLeaveBytes("");
   Reenter();
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     int signal_number = kSignals[i];
@@ -214,7 +215,7 @@ void TerminalModes::SetSignalLeaveBytes(std::string_view bytes) {
   int next = 1 - g_state.current;
   // CAN first: it ends an escape sequence that the signal cut in half.
   std::size_t length = 0;
-  g_state.leave[next][length++] = '\x18';
+  if (!bytes.empty()) g_state.leave[next][length++] = '\x18';
   std::size_t copy = bytes.size() < kLeaveCapacity - 1 ? bytes.size() : kLeaveCapacity - 1;
   std::memcpy(&g_state.leave[next][length], bytes.data(), copy);
   g_state.leave_length[next] = static_cast<std::sig_atomic_t>(length + copy);

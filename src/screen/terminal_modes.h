@@ -43,7 +43,8 @@ class TerminalModes {
   TerminalModes& operator=(const TerminalModes&) = delete;
 
   // Raw mode and signal handlers. The mode bytes are not written here: the
-  // caller sends kEnterModes with its first frame.
+  // caller sends kEnterModes with its first frame and sets the leave bytes
+  // then (until it does, a signal restores termios and writes nothing).
   void Enter();
   // Restores termios and the previous signal handlers after writing
   // leave_bytes (when the output is a terminal). Idempotent.

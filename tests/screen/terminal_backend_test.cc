@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -255,6 +256,56 @@ TEST_F(PseudoTerminal, FlushingTheKeyboardTakesKeysThatArrivedSinceThePoll) {
   EXPECT_FALSE(console.KeyWaiting());
   backend.Finish();
   Drain(master_);
+}
+
+// The notice alone was drawn (the window never grew): the end must still undo
+// the modes sent with it, cursor shown and autowrap on, below the notice.
+TEST_F(PseudoTerminal, EndingInASmallWindowUndoesTheModes) {
+  Resize(60, 20);
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  Console console(backend, screen);
+  console.WriteText("picture");
+  console.Wait(0);
+  EXPECT_EQ(Drain(master_).find(kEnterModes), 0u);
+  backend.Finish();
+  EXPECT_EQ(Drain(master_), LeaveBytes(2, 20));
+}
+
+// A signal that ends the program restores the terminal from its handler:
+// the modes undone once a frame sent them, nothing written before that.
+TEST_F(PseudoTerminal, ASignalUndoesWhatWasSentAndNothingElse) {
+  for (bool drawn : {false, true}) {
+    Drain(master_, 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Screen screen;
+      TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+      Console console(backend, screen);
+      if (drawn) {
+        console.MoveCursor(1, 3);
+        console.WriteText("prompt");
+        console.Wait(0);
+      }
+      raise(SIGTERM);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "drawn " << drawn;
+    std::string shown = Drain(master_);
+    if (drawn) {
+      std::string leave = "\x18" + LeaveBytes(4, 30);
+      ASSERT_GE(shown.size(), leave.size());
+      EXPECT_EQ(shown.substr(shown.size() - leave.size()), leave);
+    } else {
+      EXPECT_EQ(shown, "");
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, original_.c_lflag) << "drawn " << drawn;
+  }
 }
 
 TEST_F(PseudoTerminal, SmallWindowShowsANoticeUntilItIsLargeEnough) {

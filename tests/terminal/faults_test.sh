@@ -3,8 +3,8 @@
 # SIGINT sent from outside during the intro, a parameter dialog, a search and
 # the farewell (effects mode), and during a plain-mode search and prompt; the
 # window shrunk below 80x25 and back during the intro; the terminal closed
-# under the program; standard input that ends; effects mode writing into a
-# file. After each: the exit code, nothing unexpected on standard error, and
+# under the program; standard input that ends (also in a window too small
+# from the start); effects mode writing into a file. After each: the exit code, nothing unexpected on standard error, and
 # the terminal as it was (termios, cursor shown, no alternate screen,
 # keyboard modes reset in the bytes written at the end).
 # Each case runs in its own tmux session, all at once.
@@ -93,8 +93,10 @@ stty -g >"$work/$name.after" 2>/dev/null
 tmux -L "$socket" wait-for -S done-$name
 sleep 600
 EOF
-  # No COLORTERM: the 16 ANSI colours, as the colour checks expect.
-  t new-session -d -s "$name" -x 80 -y 25 "env -u COLORTERM bash $work/$name.sh"
+  # No COLORTERM: the 16 ANSI colours, as the colour checks expect. The
+  # window is 80x25 unless columns and rows are set for the call.
+  t new-session -d -s "$name" -x "${columns:-80}" -y "${rows:-25}" \
+    "env -u COLORTERM bash $work/$name.sh"
   t set-option -t "$name" window-size manual >/dev/null
   t pipe-pane -t "$name" "cat >$work/$name.out"
   t wait-for -S "go-$name"
@@ -344,6 +346,21 @@ end_of_input_case() {
   check "$name" "the choice screen was drawn" wait_for "$name" "Ваш выбор..." 0
 }
 
+# The same in a window too small from the start: the notice is all that was
+# drawn, and its modes are undone all the same (cursor shown, autowrap on),
+# the cursor left below the notice.
+end_of_input_small_case() {
+  local name=end-of-input-small
+  columns=60 rows=20 start "$name" "" "</dev/null" nocool ||
+    { check "$name" "started" false; return; }
+  echo 0 >"$work/$name.mark"
+  expect_end "$name" 1 "ввод закончился"
+  check "$name" "autowrap on" test "$(t display -p -t "$name" '#{wrap_flag}')" = 1
+  check "$name" "the notice stays" wait_for "$name" "Увеличьте окно терминала до 80x25" 0
+  check "$name" "the cursor rests on the line below it" \
+    test "$(t display -p -t "$name" '#{cursor_x},#{cursor_y}')" = "0,1"
+}
+
 # Effects mode with the keyboard a terminal but the output a file.
 output_to_file_case() {
   local name=output-to-file
@@ -363,7 +380,7 @@ done
 for sig in TERM HUP INT; do cases+=("plain_signal_case search $sig"); done
 for sig in HUP INT; do cases+=("plain_signal_case prompt $sig"); done
 cases+=(resize_case reference_case hangup_case hangup_ignored_case end_of_input_case
-  output_to_file_case)
+  end_of_input_small_case output_to_file_case)
 
 t new-session -d -s keep "sleep 600"  # the server lives while cases start
 pids=()
