@@ -72,7 +72,6 @@ TEST_F(PlainModeTest, ChoiceScreenInGreyOnBlack) {
   std::vector<std::pair<int, std::string>> rows = kChoiceRows;
   rows.push_back({17, "  Ваш выбор...1"});
   EXPECT_EQ(pages[1], Page(rows));
-  // The fraction line of function 1 has one blank behind its bar.
   EXPECT_EQ(c.screen.ink(), 7);
   EXPECT_EQ(c.screen.background(), 0);
   EXPECT_EQ(c.screen.at(1, 1).background, 0);

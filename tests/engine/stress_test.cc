@@ -34,8 +34,11 @@ using engine::Extended;
 using engine::Real;
 
 // The most steps (scan and walk steps together, over the three runs) that a
-// search may take before it counts as a runaway.
-constexpr std::int64_t kStepBound = 100'000'000;
+// search may take before it counts as a runaway. The longest of the full run
+// (function 2, x1 -8..0, x2 -41..34, x3 16..46, step 4.266, tolerance
+// 1.97e-7) takes 110,185,048: one walk along x1 from near 0 whose increment
+// shrinks slowly towards e/4.
+constexpr std::int64_t kStepBound = 200'000'000;
 
 struct Case {
   int function = 1;
