@@ -6,33 +6,7 @@
 # Usage: dialogs_test.sh <path to spiral>
 set -u
 
-spiral=$(realpath "$1")
-socket="spiral-dialogs-$$"
-session=dialogs
-rc_file=$(mktemp)
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -f "$rc_file"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -t "$session" -p >&2
-  failures=$((failures + 1))
-}
-
-t() { tmux -L "$socket" "$@"; }
-
-screen_text() { t capture-pane -t "$session" -p; }
-
-# Waits until the screen shows the text; false after the timeout (seconds).
-wait_for() {
-  local text=$1 timeout=$2 waited=0
-  while ! screen_text | grep -qF -- "$text"; do
-    sleep 0.2
-    waited=$((waited + 1))
-    if ((waited > timeout * 5)); then return 1; fi
-  done
-}
+source "$(dirname "$0")/tmux_harness.sh" dialogs "$1"
 
 # The SGR parameters used on a console row (1-25), one per line.
 row_sgr_parameters() {
@@ -64,7 +38,6 @@ expect_highlight() {
   [[ $got == "$1" ]] || fail "$2: highlighted item $got, expected $1"
 }
 
-key() { t send-keys -t "$session" "$@"; }
 
 # Interrupts the search (or ends the finished search's key wait) until the
 # what-next menu shows; a key that lands while the search screen's tones sound
@@ -142,8 +115,4 @@ else
   fail "the program did not end after the farewell"
 fi
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "dialogs_test: all passed"
+finish

@@ -6,48 +6,7 @@
 # Usage: effects_mode_test.sh <path to spiral>
 set -u
 
-spiral=$(realpath "$1")
-socket="spiral-effects-$$"
-session=effects
-rc_file=$(mktemp)
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -f "$rc_file"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -t "$session" -p >&2
-  failures=$((failures + 1))
-}
-
-t() { tmux -L "$socket" "$@"; }
-screen_text() { t capture-pane -t "$session" -p; }
-row() { screen_text | sed -n "$1p"; }
-key() { t send-keys -t "$session" "$@"; }
-
-# Waits until the screen shows the text; false after the timeout (seconds).
-wait_for() {
-  local text=$1 timeout=$2 waited=0
-  while ! screen_text | grep -qF -- "$text"; do
-    sleep 0.2
-    waited=$((waited + 1))
-    if ((waited > timeout * 5)); then return 1; fi
-  done
-}
-
-# Waits until a row matches the extended regular expression.
-wait_for_row() {
-  local number=$1 pattern=$2 timeout=$3 waited=0
-  while ! row "$number" | grep -qE -- "$pattern"; do
-    sleep 0.2
-    waited=$((waited + 1))
-    if ((waited > timeout * 5)); then return 1; fi
-  done
-}
-
-expect_row() {
-  row "$1" | grep -qE -- "$2" || fail "row $1 does not match '$2': $(row "$1")"
-}
+source "$(dirname "$0")/tmux_harness.sh" effects "$1"
 
 # A key is taken only once the menu has opened and its first highlight is
 # done (keys typed before are dropped), so a missed key is sent again.
@@ -116,8 +75,4 @@ fi
 [[ $(t display -p -t "$session" '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
 [[ $(t display -p -t "$session" '#{alternate_on}') == 0 ]] || fail "left on the alternate screen"
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "effects_mode_test: all passed"
+finish

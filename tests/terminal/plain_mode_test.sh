@@ -7,39 +7,13 @@
 # Usage: plain_mode_test.sh <path to spiral>
 set -u
 
-spiral=$(realpath "$1")
-socket="spiral-plain-$$"
-session=plain
-rc_file=$(mktemp)
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -f "$rc_file"' EXIT
+source "$(dirname "$0")/tmux_harness.sh" plain "$1"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -t "$session" -p >&2
-  failures=$((failures + 1))
-}
-
-t() { tmux -L "$socket" "$@"; }
-screen_text() { t capture-pane -t "$session" -p; }
-row() { screen_text | sed -n "$1p"; }
-key() { t send-keys -t "$session" "$@"; }
 # The cursor as column,row, both from 1.
 cursor() {
   local xy
   xy=$(t display -p -t "$session" '#{cursor_x} #{cursor_y}')
   echo "$((${xy% *} + 1)),$((${xy#* } + 1))"
-}
-
-# Waits until the screen shows the text; false after the timeout (seconds).
-wait_for() {
-  local text=$1 timeout=$2 waited=0
-  while ! screen_text | grep -qF -- "$text"; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if ((waited > timeout * 10)); then return 1; fi
-  done
 }
 
 # Waits until the cursor stands at column,row.
@@ -52,6 +26,7 @@ wait_cursor() {
   done
 }
 
+# Rows here are compared whole, not as patterns.
 expect_row() {
   [[ $(row "$1") == "$2" ]] || fail "row $1 is '$(row "$1")', not '$2'"
 }
@@ -144,8 +119,4 @@ expect_end 0
 expect_row 18 "Процесс прерван!!!quit"
 screen_text | grep -qF "всего итераций" && fail "a report after the interruption"
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "plain_mode_test: all passed"
+finish
