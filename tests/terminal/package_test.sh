@@ -4,8 +4,9 @@
 # into the system). Checks its control fields, that it holds exactly the
 # program and the two manual pages, that the pages are gzip files that man
 # renders without warnings and that document the modes, the exit codes and
-# COLORTERM, and that the unpacked program runs a plain-mode search piped in
-# exactly as the built one does.
+# COLORTERM, that the unpacked program runs a plain-mode search piped in
+# exactly as the built one does, and that dpkg accepts it for installation
+# (in CI it is installed, run and removed for real).
 # Usage: package_test.sh <path to spiral>
 set -u
 
@@ -109,6 +110,30 @@ timeout 5 "$installed" </dev/null >/dev/null 2>"$work/effects.err"
 rc=$?
 [[ $rc == 2 ]] || fail "packaged spiral without a terminal: exit code $rc, expected 2"
 grep -q nocool "$work/effects.err" || fail "packaged spiral without a terminal: no hint of nocool"
+
+# --- Installing it ---------------------------------------------------------
+# dpkg checks that the package installs here (its dependencies are met).
+# Only in CI, a throwaway machine, is it really installed, run from
+# /usr/bin and removed again; elsewhere the system is left untouched.
+if [[ $(id -u) == 0 ]] && command -v dpkg >/dev/null; then
+  dpkg --dry-run -i "$deb" >"$work/dry-run.log" 2>&1 ||
+    fail "dpkg --dry-run -i refuses the package: $(tail -3 "$work/dry-run.log")"
+  if [[ ${CI:-} == true ]] && ! dpkg -s spiral >/dev/null 2>&1; then
+    if dpkg -i "$deb" >"$work/install.log" 2>&1; then
+      printf "$answers" | timeout 20 /usr/bin/spiral nocool >"$work/system.out" 2>&1 ||
+        fail "installed /usr/bin/spiral nocool failed: $(tail -3 "$work/system.out")"
+      grep -qxF '   x1_min = 0.999980309' "$work/system.out" ||
+        fail "installed /usr/bin/spiral: no x1_min line of the default search"
+      [[ -n $(man -w spiral 2>/dev/null) ]] || fail "man finds no page for the installed spiral"
+      dpkg -r spiral >"$work/remove.log" 2>&1 || fail "dpkg -r spiral failed"
+      [[ -e /usr/bin/spiral ]] && fail "/usr/bin/spiral left behind after dpkg -r"
+    else
+      fail "dpkg -i failed: $(tail -3 "$work/install.log")"
+    fi
+  fi
+else
+  echo "note: not root, the package's installation was not checked"
+fi
 
 if ((failures > 0)); then
   echo "$failures failure(s)" >&2
