@@ -63,27 +63,32 @@ bool TerminalPresenter::Shows(const Screen& screen) const {
 void TerminalPresenter::Frame(const Screen& screen, std::string& out) {
   bool full = !valid_;
   if (full) {
-    // Colours back to the terminal's own, then one clear: the frame below
-    // paints every cell, so nothing of the terminal's old content shows.
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    // Colours back to the terminal's own, the scrolling margins back to the
+    // whole screen (the moves by index below rely on it), then one clear:
+    // the frame below paints every cell, so nothing of the terminal's old
+    // content shows.
+    out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
     column_ = 1;
     row_ = 1;
     ink_ = -1;
     background_ = -1;
     cursor_known_ = false;
     valid_ = true;
-  }
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = screen.at(column, row);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
-      if (!full && shown == cell) continue;
-      RewriteGap(column, row, out);
-      MoveTo(column, row, out);
-      SetColours(cell, out);
-      out += Cp866ToUtf8(cell.ch);
-      shown = cell;
-      column_ = column < kColumns ? column + 1 : 0;
+    WriteCells(screen, true, false, out);
+  } else {
+    // Row order keeps the neighbours of a row together; column order
+    // suits what grows in narrow vertical strips (a window opening one
+    // column at a time). Both are tried and the shorter is sent.
+    TerminalPresenter by_columns = *this;
+    std::string rows_text;
+    std::string columns_text;
+    WriteCells(screen, false, false, rows_text);
+    by_columns.WriteCells(screen, false, true, columns_text);
+    if (columns_text.size() < rows_text.size()) {
+      *this = by_columns;
+      out += columns_text;
+    } else {
+      out += rows_text;
     }
   }
   if (screen.cursor_visible()) {
@@ -96,6 +101,27 @@ void TerminalPresenter::Frame(const Screen& screen, std::string& out) {
   cursor_visible_ = screen.cursor_visible();
 }
 
+void TerminalPresenter::WriteCells(const Screen& screen, bool full, bool by_columns,
+                                   std::string& out) {
+  const int outer = by_columns ? kColumns : kRows;
+  const int inner = by_columns ? kRows : kColumns;
+  for (int i = 1; i <= outer; ++i) {
+    for (int j = 1; j <= inner; ++j) {
+      const int column = by_columns ? i : j;
+      const int row = by_columns ? j : i;
+      const Cell& cell = screen.at(column, row);
+      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+      if (!full && shown == cell) continue;
+      RewriteGap(column, row, out);
+      MoveTo(column, row, out);
+      SetColours(cell, out);
+      out += Cp866ToUtf8(cell.ch);
+      shown = cell;
+      column_ = column < kColumns ? column + 1 : 0;
+    }
+  }
+}
+
 void TerminalPresenter::RewriteGap(int column, int row, std::string& out) {
   if (row != row_ || column_ == 0 || column <= column_ || column - column_ > kMaxGap) return;
   // Repeating a few unchanged cells is shorter than a move when they are
@@ -106,8 +132,9 @@ void TerminalPresenter::RewriteGap(int column, int row, std::string& out) {
     if (shown.ink != ink_ || shown.background != background_) return;
     bytes += Cp866ToUtf8(shown.ch).size();
   }
-  std::size_t move = column < 10 ? 4 : 5;  // CSI column G
-  if (bytes >= move) return;
+  std::string move;
+  AppendMove(column, row, move);
+  if (bytes >= move.size()) return;
   for (int c = column_; c < column; ++c) {
     out += Cp866ToUtf8(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)].ch);
   }
@@ -116,21 +143,62 @@ void TerminalPresenter::RewriteGap(int column, int row, std::string& out) {
 
 void TerminalPresenter::MoveTo(int column, int row, std::string& out) {
   if (column == column_ && row == row_) return;
-  out += "\x1b[";
-  if (row == row_ && column_ != 0) {
-    // Same row: the column alone is shorter.
-    AppendNumber(column, out);
-    out.push_back('G');
-  } else {
-    AppendNumber(row, out);
-    if (column != 1) {
-      out.push_back(';');
-      AppendNumber(column, out);
-    }
-    out.push_back('H');
-  }
+  AppendMove(column, row, out);
   column_ = column;
   row_ = row;
+}
+
+void TerminalPresenter::AppendMove(int column, int row, std::string& out) const {
+  // The absolute move is always right; from a known cursor a relative one
+  // is often shorter. Ties keep the earlier candidate.
+  std::string best = "\x1b[";
+  AppendNumber(row, best);
+  if (column != 1) {
+    best.push_back(';');
+    AppendNumber(column, best);
+  }
+  best.push_back('H');
+  if (column_ != 0) {
+    // Up or down first, staying in the column. The index and reverse index
+    // (ESC D, ESC M) scroll only when sent on the bottom or top margin; the
+    // margins are the whole screen, and each is sent from a row short of
+    // the target, never from row 25 going down nor row 1 going up, so they
+    // move the cursor and nothing else. (A line feed would do the same in
+    // one byte, but output processing may turn it into CR LF.)
+    std::string vertical;
+    int rows = row - row_;
+    if (rows != 0) {
+      int count = rows > 0 ? rows : -rows;
+      std::string by_index;
+      for (int n = 0; n < count; ++n) by_index += rows > 0 ? "\033D" : "\033M";
+      AppendCount(count, rows > 0 ? 'B' : 'A', vertical);
+      if (by_index.size() < vertical.size()) vertical = by_index;
+    }
+    // Then along the row.
+    std::string horizontal;
+    int columns = column - column_;
+    if (columns != 0) {
+      horizontal = "\x1b[";
+      AppendNumber(column, horizontal);
+      horizontal.push_back('G');
+      int count = columns > 0 ? columns : -columns;
+      std::string relative;
+      if (columns < 0 && count <= 3) {
+        relative.assign(static_cast<std::size_t>(count), '\b');
+      } else {
+        AppendCount(count, columns > 0 ? 'C' : 'D', relative);
+      }
+      if (relative.size() < horizontal.size()) horizontal = relative;
+    }
+    if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+  }
+  out += best;
+}
+
+void TerminalPresenter::AppendCount(int count, char final, std::string& out) {
+  out += "\x1b[";
+  if (count != 1) AppendNumber(count, out);
+  out.push_back(final);
 }
 
 void TerminalPresenter::SetColours(const Cell& cell, std::string& out) {

@@ -33,8 +33,9 @@ class TerminalPresenter {
  public:
   explicit TerminalPresenter(ColourDepth depth = ColourDepth::kSixteen) : depth_(depth) {}
 
-  // Forgets what the terminal shows: the next Frame clears the terminal and
-  // draws every cell. Used at start, after a resize and after a resume.
+  // Forgets what the terminal shows: the next Frame resets the scrolling
+  // margins, clears the terminal and draws every cell. Used at start, after
+  // a resize and after a resume.
   void Invalidate();
 
   // Appends to out the bytes that take the terminal from the frame it shows
@@ -50,8 +51,16 @@ class TerminalPresenter {
   // instead of moving over them.
   static constexpr int kMaxGap = 4;
 
+  // Writes the cells of screen that differ from the shown frame (every
+  // cell when full), row by row or column by column.
+  void WriteCells(const Screen& screen, bool full, bool by_columns, std::string& out);
   void RewriteGap(int column, int row, std::string& out);
   void MoveTo(int column, int row, std::string& out);
+  // Appends the shortest move from the known cursor to (column, row):
+  // absolute, or up/down then along the row.
+  void AppendMove(int column, int row, std::string& out) const;
+  // CSI count final, the count left out when it is 1.
+  static void AppendCount(int count, char final, std::string& out);
   void SetColours(const Cell& cell, std::string& out);
   void AppendColour(int dos_colour, bool background, std::string& out) const;
 

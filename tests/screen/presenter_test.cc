@@ -156,6 +156,15 @@ TEST_P(PresenterDepth, EmulatorShowsTheModelAfterEveryFrame) {
           screen.SetInk(pick(16));
           screen.SetBackground(pick(8));
           break;
+        case 6: {  // a vertical strip, as a window opening column by column draws
+          int column = 1 + pick(kColumns);
+          for (int row = 1 + pick(kRows), n = pick(kRows); n > 0 && row <= kRows; --n, ++row) {
+            screen.MoveCursor(column, row);
+            if (column == kColumns && row == kRows) break;  // would scroll
+            screen.WriteChar(static_cast<std::uint8_t>(pick(256)));
+          }
+          break;
+        }
         default:
           screen.MoveCursor(1 + pick(kColumns), 1 + pick(kRows));
           for (int n = pick(30); n > 0; --n) screen.WriteChar(static_cast<std::uint8_t>(pick(256)));
@@ -237,7 +246,9 @@ TEST(Presenter, NeighboursNeedNoMoveAndColoursAreNotRepeated) {
   std::string bytes;
   presenter.Frame(screen, bytes);
   EXPECT_EQ(CountSequences(bytes, 'm'), 2) << bytes;  // white on blue once, light red once
-  EXPECT_EQ(CountSequences(bytes, 'H') + CountSequences(bytes, 'G'), 3) << bytes;
+  int moves = 0;
+  for (char final : {'H', 'G', 'A', 'B', 'C', 'D'}) moves += CountSequences(bytes, final);
+  EXPECT_EQ(moves, 3) << bytes;
   EXPECT_EQ(CountOf(bytes, "Alpha") + CountOf(bytes, "Beta") + CountOf(bytes, "Gamma"), 3);
 }
 
@@ -289,12 +300,78 @@ TEST(Presenter, InvalidateRepaintsOverWhateverTheTerminalShows) {
   std::string bytes;
   presenter.Frame(screen, bytes);
   emulator.Feed(bytes);
-  emulator.Feed("\x1b[0m\x1b[2J\x1b[5;5Hshell output\r\n$ ");  // a stop and a resume
+  // A stop, a program that leaves scrolling margins behind, a resume.
+  emulator.Feed("\x1b[0m\x1b[2J\x1b[5;10r\x1b[5;5Hshell output\r\n$ ");
   presenter.Invalidate();
   bytes.clear();
   presenter.Frame(screen, bytes);
   emulator.Feed(bytes);
   EXPECT_EQ(emulator.Compare(screen, ColourDepth::kSixteen), "");
+  // Moves down a column across the old margin's row scroll nothing.
+  screen.SetInk(15);
+  for (int row = 2; row <= 24; ++row) {
+    screen.MoveCursor(30, row);
+    screen.WriteChar('|');
+  }
+  bytes.clear();
+  presenter.Frame(screen, bytes);
+  emulator.Feed(bytes);
+  EXPECT_EQ(emulator.Compare(screen, ColourDepth::kSixteen), "");
+}
+
+// A window growing by one column on each side per frame and by a row at
+// top and bottom every third frame, all in one colour: only its new cells
+// change, two strips one cell wide (and two rows). Written down the
+// columns, a strip's cell costs an index, a back-space and the character.
+TEST_P(PresenterDepth, GrowingWindowIsWrittenDownItsColumns) {
+  ColourDepth depth = GetParam();
+  TerminalPresenter presenter(depth);
+  Emulator emulator;
+  Screen screen;
+  screen.SetCursorVisible(false);
+  std::string bytes;
+  presenter.Frame(screen, bytes);
+  emulator.Feed(bytes);
+  screen.SetInk(14);
+  screen.SetBackground(1);
+  std::size_t sent = 0;
+  int changed = 0;
+  for (int step = 0; step <= 11; ++step) {  // 0: the first window, not counted
+    int left = 40 - step;
+    int right = 41 + step;
+    int top = 10 - step / 3;
+    int bottom = 16 + step / 3;
+    for (int column = left; column <= right; ++column) {
+      for (int row = top; row <= bottom; ++row) {
+        screen.MoveCursor(column, row);
+        screen.WriteChar('#');
+      }
+    }
+    bool rows_grow = step % 3 == 0;
+    if (step == 0) {
+      bytes.clear();
+      presenter.Frame(screen, bytes);
+      emulator.Feed(bytes);
+      continue;
+    }
+    changed += 2 * (bottom - top + 1) + (rows_grow ? 2 * (right - left - 1) : 0);
+    bytes.clear();
+    presenter.Frame(screen, bytes);
+    emulator.Feed(bytes);
+    ASSERT_EQ(emulator.Compare(screen, depth), "") << "after step " << step;
+    // Down a strip: "#", index, back-space, "#".
+    static constexpr std::string_view kDown =
+        "#\x1b"
+        "D\b#";
+    if (!rows_grow) {
+      EXPECT_NE(bytes.find(kDown), std::string::npos) << "step " << step;
+    }
+    sent += bytes.size();
+  }
+  // Row by row each strip cell needs a move of 4 to 8 bytes.
+  EXPECT_LE(sent, static_cast<std::size_t>(4 * changed + 11 * 40)) << changed;
+  std::cout << "[ measure ] depth " << static_cast<int>(depth) << ": growing window " << sent
+            << " bytes for " << changed << " changed cells\n";
 }
 
 TEST(Presenter, ColourNumbersMapToTerminalColours) {
