@@ -21,9 +21,11 @@ constexpr std::uint32_t kMaxStepsInPlace = 1u << 20;
 
 }  // namespace
 
-// Along, SlopeSign and IsBracket are inlined into the scan loop: an extended
-// argument of an out-of-line call goes through the stack (stored as 10 bytes,
-// read back as 8 and 2), which costs about as much as evaluating function 2.
+// Along, SlopeSign and IsBracket are inlined (into the walk's slopes and
+// BracketAt; the scan loop has its own copies below, on a ScanFrame): an
+// extended argument of an out-of-line call goes through the stack (stored as
+// 10 bytes, read back as 8 and 2), which costs about as much as evaluating
+// function 2.
 template <int N>
 [[gnu::always_inline]] inline Extended Descent::Along(Extended t) {
   const SearchState& s = context_.state;
@@ -166,18 +168,82 @@ RunOutcome Descent::Scan(Real start) {
   }
 }
 
+namespace {
+
+// What the scan loop reads at every step, held as doubles: a real is a double
+// exactly (40 significant bits, binary exponents -128..126), so the values
+// and every result computed from them stay as they are, and a double loads
+// onto the x87 stack at a fraction of the cost of a 10-byte extended. Within
+// a run nothing changes them: the walks write only Increment, IterationCount,
+// the candidate counts and x_k, which F_k replaces by t, and the host only
+// reads the keyboard (or draws a progress report).
+struct ScanFrame {
+  double x1, x2, x3;  // the CurrentPoint (x_k unused)
+  double e;           // Tolerance
+  double step;        // ScanStep
+  double limit;       // ScanLimit
+
+  explicit ScanFrame(const SearchState& s)
+      : x1(AsDouble(s.CurrentPoint[0])),
+        x2(AsDouble(s.CurrentPoint[1])),
+        x3(AsDouble(s.CurrentPoint[2])),
+        e(AsDouble(s.Tolerance)),
+        step(AsDouble(s.ScanStep)),
+        limit(AsDouble(s.ScanLimit)) {}
+
+  static double AsDouble(Real r) { return static_cast<double>(r.value()); }
+};
+
+// F_k(t) for function N and coordinate K, from the frame. N is 0 only when
+// FunctionChoice names no function, and Objective is then NaN for any n.
+template <int N, int K>
+[[gnu::always_inline]] inline Extended FrameAlong(const ScanFrame& f, Extended t) {
+  if constexpr (K == 1) return Objective(N, t, f.x2, f.x3, f.e);
+  if constexpr (K == 2) return Objective(N, f.x1, t, f.x3, f.e);
+  return Objective(N, f.x1, f.x2, t, f.e);
+}
+
+// The sign of the slope, as SlopeSign.
+template <int N, int K>
+[[gnu::always_inline]] inline int FrameSlopeSign(const ScanFrame& f, Extended t, Extended h) {
+  const Extended a = FrameAlong<N, K>(f, t + h);
+  const Extended b = FrameAlong<N, K>(f, t);
+  const Extended d = a - b;
+  const Extended q = (h > 0 && h <= 1) ? d : d / h;
+  return q < 0 ? -1 : (q > 0 ? 1 : 0);  // 0 also for NaN
+}
+
+}  // namespace
+
 template <int N>
 RunOutcome Descent::ScanFrom(Extended a) {
-  SearchState& s = context_.state;
+  switch (context_.state.Coordinate) {
+    case 1:
+      return ScanAlong<N, 1>(a);
+    case 2:
+      return ScanAlong<N, 2>(a);
+    default:
+      return ScanAlong<N, 3>(a);
+  }
+}
+
+template <int N, int K>
+RunOutcome Descent::ScanAlong(Extended a) {
   SearchHost& host = context_.host;
+  const ScanFrame f(context_.state);
   for (;;) {
-    if (a > s.ScanLimit) break;
+    if (a > f.limit) break;
     if (host.KeyWaiting()) break;
-    if (IsBracket<N>(a)) {
-      std::optional<Real> v = Real::From(a);
-      if (!v || !RefineMinimum(*v)) return RunOutcome::kNumericFailure;
+    // The bracket test, as IsBracket.
+    evaluations_ += 2;
+    if (FrameSlopeSign<N, K>(f, a, f.e) < 0) {
+      evaluations_ += 2;
+      if (FrameSlopeSign<N, K>(f, a + f.step, f.e) > 0) {
+        std::optional<Real> v = Real::From(a);
+        if (!v || !RefineMinimum(*v)) return RunOutcome::kNumericFailure;
+      }
     }
-    const Extended next = a + s.ScanStep;
+    const Extended next = a + f.step;
     if (!(next > a)) return RunOutcome::kNumericFailure;  // the scan has stalled
     a = next;
     if (context_.report_progress) Report(a);

@@ -69,9 +69,13 @@ class Descent {
   int SlopeSign(Extended t, Extended h);
   template <int N>
   bool IsBracket(Extended a);
-  // The loop of Scan from the scan position a, once ScanStep is set.
+  // The loop of Scan from the scan position a, once ScanStep is set; it
+  // chooses ScanAlong for state.Coordinate.
   template <int N>
   RunOutcome ScanFrom(Extended a);
+  // The loop along coordinate K, compiled once per function and coordinate.
+  template <int N, int K>
+  RunOutcome ScanAlong(Extended a);
 
   // Makes a progress report with value as the value under examination; value
   // is shown as its real when it can be stored, else as it is.
