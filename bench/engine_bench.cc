@@ -71,25 +71,36 @@ void BM_Evaluations(benchmark::State& bench, int function) {
   const std::uint64_t evaluations = DefaultSearch(function, state, true);
   const Extended tolerance = state.Tolerance;
   // Points like the scan's: a third of them along each coordinate over
-  // -10..10, the other two coordinates 1.
+  // -10..10, the other two coordinates 1. Each point is the one before plus
+  // a step, in a register, as the scan forms its positions (points read
+  // from memory would add a 10-byte load to every evaluation).
   const std::uint64_t third = evaluations / 3;
-  std::vector<Extended> t(third);
-  for (std::uint64_t i = 0; i < third; ++i)
-    t[i] = -10 + 20 * static_cast<Extended>(i) / static_cast<Extended>(third);
+  const std::uint64_t rest = evaluations - 3 * third;
   // Opaque to the optimizer, so that nothing is folded away.
+  Extended start = -10;
+  Extended step = Extended{20} / static_cast<Extended>(third);
   Extended u = 1;
   Extended w = 1;
   int n = function;
+  benchmark::DoNotOptimize(start);
+  benchmark::DoNotOptimize(step);
   benchmark::DoNotOptimize(u);
   benchmark::DoNotOptimize(w);
   benchmark::DoNotOptimize(n);
   for (auto _ : bench) {
     Extended sum = 0;
-    for (Extended x : t) sum += engine::Objective(n, x, u, w, tolerance);
-    for (Extended x : t) sum += engine::Objective(n, u, x, w, tolerance);
-    for (Extended x : t) sum += engine::Objective(n, u, w, x, tolerance);
-    for (std::uint64_t i = 3 * third; i < evaluations; ++i)
-      sum += engine::Objective(n, t[i - 3 * third], u, w, tolerance);
+    Extended x = start;
+    for (std::uint64_t i = 0; i < third; ++i, x += step)
+      sum += engine::Objective(n, x, u, w, tolerance);
+    x = start;
+    for (std::uint64_t i = 0; i < third; ++i, x += step)
+      sum += engine::Objective(n, u, x, w, tolerance);
+    x = start;
+    for (std::uint64_t i = 0; i < third; ++i, x += step)
+      sum += engine::Objective(n, u, w, x, tolerance);
+    x = start;
+    for (std::uint64_t i = 0; i < rest; ++i, x += step)
+      sum += engine::Objective(n, x, u, w, tolerance);
     benchmark::DoNotOptimize(sum);
   }
   bench.counters["evaluations"] = static_cast<double>(evaluations);
