@@ -133,11 +133,14 @@ class Reader {
         sequence_ = 1;
       } else if (byte >= 0x20) {
         ++text_;
+      } else if (byte == '\b') {
+        ++moves_;  // one column left
       }
       return;
     }
     ++sequence_;
     if (state_ == kEscape) {
+      if (byte == 'D' || byte == 'M') moves_ += sequence_;  // index, reverse index
       state_ = byte == '[' ? kCsi : kText;
       return;
     }

@@ -87,9 +87,9 @@ awk '
       sprintf("%.2fx", sent / cells), "goal 1.30x"
     printf "  %d bytes sent per OpenBox: text %d, cursor moves %d, colours %d, other %d\n", \
       sent / n, text / n, moves / n, colours / n, (sent - text - moves - colours) / n
-    printf "  %d bytes of changed cells in %d runs; floor (cells + 3 bytes a run) %d: %.2fx of it\n", \
+    printf "  %d bytes of changed cells in %d runs; reference (cells + 3 bytes a run) %d: %.2fx of it\n", \
       cells / n, runs / n, (cells + 3 * runs) / n, sent / (cells + 3 * runs)
     printf "%-44s %16s %16s\n", "PresentPicture bytes sent / changed cells", \
-      sprintf("%.2fx", psent / pcells), sprintf("floor %.2fx", psent / (pcells + 3 * pruns))
+      sprintf("%.2fx", psent / pcells), sprintf("ref %.2fx", psent / (pcells + 3 * pruns))
   }' <<<"$reveal"
 echo "================================================================================="
