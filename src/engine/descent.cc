@@ -19,6 +19,16 @@ Extended Shown(Extended x) {
 // (about half a second of walking).
 constexpr std::uint32_t kMaxStepsInPlace = 1u << 20;
 
+// The sign of the quotient d / h: -1, 0 or +1, and 0 for NaN. The bracket
+// test only needs the sign of a slope. For 0 < h <= 1 the quotient has the
+// sign of d and is zero, NaN or infinite exactly when d is (|d| / h >= |d|
+// cannot round to zero), so the division, as dear as an evaluation of
+// function 2, is skipped there.
+[[gnu::always_inline]] inline int QuotientSign(Extended d, Extended h) {
+  const Extended q = (h > 0 && h <= 1) ? d : d / h;
+  return q < 0 ? -1 : (q > 0 ? 1 : 0);
+}
+
 }  // namespace
 
 // Along, SlopeSign and IsBracket are inlined (into the walk's slopes and
@@ -65,17 +75,11 @@ bool Descent::ChooseScanStep() {
   return true;
 }
 
-// The bracket test only needs the sign of a slope. For 0 < h <= 1 the
-// quotient (A - B) / h has the sign of A - B and is zero, NaN or infinite
-// exactly when A - B is (|A - B| / h >= |A - B| cannot round to zero), so the
-// division, as dear as an evaluation of function 2, is skipped there.
 template <int N>
 [[gnu::always_inline]] inline int Descent::SlopeSign(Extended t, Extended h) {
   const Extended a = Along<N>(t + h);
   const Extended b = Along<N>(t);
-  const Extended d = a - b;
-  const Extended q = (h > 0 && h <= 1) ? d : d / h;
-  return q < 0 ? -1 : (q > 0 ? 1 : 0);  // 0 also for NaN
+  return QuotientSign(a - b, h);
 }
 
 template <int N>
@@ -208,9 +212,7 @@ template <int N, int K>
 [[gnu::always_inline]] inline int FrameSlopeSign(const ScanFrame& f, Extended t, Extended h) {
   const Extended a = FrameAlong<N, K>(f, t + h);
   const Extended b = FrameAlong<N, K>(f, t);
-  const Extended d = a - b;
-  const Extended q = (h > 0 && h <= 1) ? d : d / h;
-  return q < 0 ? -1 : (q > 0 ? 1 : 0);  // 0 also for NaN
+  return QuotientSign(a - b, h);
 }
 
 }  // namespace
