@@ -7,10 +7,10 @@
 namespace dialogs {
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kLightGrey = 7;
-constexpr int kWhite = 15;
+using screen::kBlack;
+using screen::kBlue;
+using screen::kLightGrey;
+using screen::kWhite;
 
 constexpr long kDayHundredths = 8'640'000;
 

@@ -16,8 +16,8 @@ namespace driver {
 namespace {
 
 constexpr int kSearchScreenPicture = 4;
-constexpr int kLightRed = 12;
-constexpr int kBlack = 0;
+using screen::kBlack;
+using screen::kLightRed;
 
 // The engine's keyboard is the console's; its progress goes to the panel.
 class PanelHost : public engine::SearchHost {

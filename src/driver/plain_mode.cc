@@ -47,8 +47,8 @@ std::optional<engine::Real> AcceptParameter(long double typed, int row, bool sec
 
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kLightGrey = 7;
+using screen::kBlack;
+using screen::kLightGrey;
 constexpr int kAnswerColumn = 27;
 
 // Numerator, fraction line and denominator of each function, written from

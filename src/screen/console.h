@@ -20,6 +20,24 @@ struct TimeOfDay {
   int hundredths = 0;
 };
 
+// The console's 16 colours by number (backgrounds use 0-7).
+inline constexpr int kBlack = 0;
+inline constexpr int kBlue = 1;
+inline constexpr int kGreen = 2;
+inline constexpr int kCyan = 3;
+inline constexpr int kRed = 4;
+inline constexpr int kMagenta = 5;
+inline constexpr int kBrown = 6;
+inline constexpr int kLightGrey = 7;
+inline constexpr int kDarkGrey = 8;
+inline constexpr int kLightBlue = 9;
+inline constexpr int kLightGreen = 10;
+inline constexpr int kLightCyan = 11;
+inline constexpr int kLightRed = 12;
+inline constexpr int kLightMagenta = 13;
+inline constexpr int kYellow = 14;
+inline constexpr int kWhite = 15;
+
 // Key codes as a PC keyboard delivers them. An extended key is two codes:
 // kExtendedPrefix, then its scan code.
 inline constexpr int kExtendedPrefix = 0;

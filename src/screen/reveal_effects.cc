@@ -14,11 +14,6 @@ constexpr std::uint8_t kFullBlock = 219;
 constexpr std::uint8_t kSmallYo = 241;         // "ё"
 constexpr std::uint8_t kThinHorizontal = 196;  // "─"
 
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kLightGrey = 7;
-constexpr int kLightBlue = 9;
-constexpr int kWhite = 15;
 
 // The ink "unchanged": the cell is written in whatever ink the last cell set.
 constexpr int kKeepInk = -1;
