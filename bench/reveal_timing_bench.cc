@@ -27,14 +27,14 @@
 #include <thread>
 #include <utility>
 
-#include "screen/console.h"
-#include "screen/cp866.h"
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/screen_model.h"
 #include "screen/intro_farewell.h"
 #include "screen/reveal_effects.h"
-#include "screen/screen_model.h"
-#include "screen/speaker.h"
-#include "screen/terminal_backend.h"
-#include "screen/terminal_presenter.h"
+#include "terminal/speaker.h"
+#include "terminal/terminal_backend.h"
+#include "terminal/terminal_presenter.h"
 
 namespace {
 

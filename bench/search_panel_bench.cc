@@ -5,7 +5,7 @@
 #include "dialogs/number_text.h"
 #include "dialogs/search_panel.h"
 #include "engine/real.h"
-#include "screen/test_console.h"
+#include "support/test_console.h"
 
 namespace {
 

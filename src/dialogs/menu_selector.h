@@ -2,7 +2,7 @@
 #ifndef SPIRAL_DIALOGS_MENU_SELECTOR_H_
 #define SPIRAL_DIALOGS_MENU_SELECTOR_H_
 
-#include "screen/console.h"
+#include "console/console.h"
 
 namespace dialogs {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "console/console.h"
 #include "engine/real.h"
-#include "screen/console.h"
 
 namespace dialogs {
 

@@ -2,10 +2,10 @@
 #ifndef SPIRAL_DIALOGS_SEARCH_PANEL_H_
 #define SPIRAL_DIALOGS_SEARCH_PANEL_H_
 
+#include "console/console.h"
 #include "engine/real.h"
 #include "engine/search_host.h"
 #include "engine/search_state.h"
-#include "screen/console.h"
 
 namespace dialogs {
 

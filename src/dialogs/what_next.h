@@ -2,7 +2,7 @@
 #ifndef SPIRAL_DIALOGS_WHAT_NEXT_H_
 #define SPIRAL_DIALOGS_WHAT_NEXT_H_
 
-#include "screen/console.h"
+#include "console/console.h"
 
 namespace dialogs {
 

@@ -3,8 +3,8 @@
 #ifndef SPIRAL_DRIVER_EFFECTS_INPUT_H_
 #define SPIRAL_DRIVER_EFFECTS_INPUT_H_
 
+#include "console/console.h"
 #include "driver/program_state.h"
-#include "screen/console.h"
 
 namespace driver {
 

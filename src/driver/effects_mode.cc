@@ -3,13 +3,13 @@
 #include <memory>
 #include <optional>
 
+#include "console/console.h"
+#include "console/cp866.h"
 #include "dialogs/search_panel.h"
 #include "dialogs/what_next.h"
 #include "driver/effects_input.h"
 #include "driver/mode_stages.h"
 #include "engine/search_host.h"
-#include "screen/console.h"
-#include "screen/cp866.h"
 #include "screen/reveal_effects.h"
 
 namespace driver {

@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
+#include "console/screen_model.h"
 #include "driver/mode_stages.h"
 #include "driver/program_state.h"
 #include "driver/search_cycle.h"
-#include "screen/console.h"
-#include "screen/screen_model.h"
-#include "screen/speaker.h"
-#include "screen/terminal_backend.h"
-#include "screen/terminal_presenter.h"
+#include "terminal/speaker.h"
+#include "terminal/terminal_backend.h"
+#include "terminal/terminal_presenter.h"
 
 namespace {
 

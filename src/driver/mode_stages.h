@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "console/console.h"
 #include "driver/search_cycle.h"
-#include "screen/console.h"
 
 namespace driver {
 

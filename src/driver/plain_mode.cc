@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/line_input.h"
 #include "driver/mode_stages.h"
 #include "engine/objective.h"
 #include "engine/search_host.h"
-#include "screen/console.h"
-#include "screen/cp866.h"
-#include "screen/line_input.h"
 
 namespace driver {
 

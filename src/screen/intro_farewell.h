@@ -2,7 +2,7 @@
 #ifndef SPIRAL_SCREEN_INTRO_FAREWELL_H_
 #define SPIRAL_SCREEN_INTRO_FAREWELL_H_
 
-#include "screen/console.h"
+#include "console/console.h"
 
 namespace screen {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "screen/cp866.h"
+#include "console/cp866.h"
 
 namespace screen {
 namespace {

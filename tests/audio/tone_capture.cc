@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "screen/speaker.h"
+#include "terminal/speaker.h"
 
 namespace {
 

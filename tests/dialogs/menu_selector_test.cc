@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/scripted_console.h"
 #include "screen/intro_farewell.h"
 #include "screen/reveal_effects.h"
+#include "support/scripted_console.h"
 
 namespace dialogs {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/scripted_console.h"
 #include "engine/real.h"
+#include "support/scripted_console.h"
 
 namespace dialogs {
 namespace {

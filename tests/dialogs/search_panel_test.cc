@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/console.h"
-#include "screen/cp866.h"
-#include "screen/test_console.h"
+#include "console/console.h"
+#include "console/cp866.h"
+#include "support/test_console.h"
 
 namespace dialogs {
 namespace {

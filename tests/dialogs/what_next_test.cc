@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "dialogs/scripted_console.h"
-#include "screen/console.h"
+#include "console/console.h"
+#include "support/scripted_console.h"
 
 namespace dialogs {
 namespace {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/screen_model.h"
 #include "driver/mode_stages.h"
 #include "driver/program_state.h"
 #include "driver/search_cycle.h"
 #include "engine/search_state.h"
-#include "screen/console.h"
-#include "screen/cp866.h"
 #include "screen/reveal_effects.h"
-#include "screen/screen_model.h"
-#include "screen/test_console.h"
+#include "support/test_console.h"
 
 namespace driver {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/scripted_console.h"
 #include "engine/real.h"
 #include "engine/search_state.h"
+#include "support/scripted_console.h"
 
 namespace driver {
 namespace {

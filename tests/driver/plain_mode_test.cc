@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/cp866.h"
 #include "driver/mode_stages.h"
 #include "driver/program_state.h"
 #include "driver/search_cycle.h"
 #include "engine/search_state.h"
-#include "screen/console.h"
-#include "screen/cp866.h"
-#include "screen/hooked_console.h"
+#include "support/hooked_console.h"
 
 namespace driver {
 namespace {

@@ -24,11 +24,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
+#include "console/line_input.h"
 #include "engine/real.h"
 #include "exact_decimal.h"
-#include "screen/console.h"
-#include "screen/line_input.h"
-#include "screen/test_console.h"
+#include "support/test_console.h"
 
 namespace {
 

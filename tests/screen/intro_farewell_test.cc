@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "screen/hooked_console.h"
 #include "screen/screen_store.h"
+#include "support/hooked_console.h"
 
 namespace screen {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "screen/hooked_console.h"
 #include "screen/screen_store.h"
+#include "support/hooked_console.h"
 
 namespace screen {
 namespace {

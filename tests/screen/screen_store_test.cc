@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "screen/cp866.h"
+#include "console/cp866.h"
 
 namespace screen {
 namespace {

@@ -1,0 +1,144 @@
+#include "console/line_input.h"
+
+#include <cfenv>
+#include <climits>
+#include <cstdlib>
+
+#include "console/screen_model.h"
+
+namespace screen {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' '; }
+
+// Length of the run of digits at text[i].
+std::size_t Digits(std::string_view text, std::size_t i) {
+  std::size_t n = 0;
+  while (i + n < text.size() && IsDigit(text[i + n])) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::optional<int> ParseWholeNumber(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size() || Digits(text, i) != text.size() - i) return std::nullopt;
+  long long value = 0;
+  for (; i < text.size(); ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value < INT_MIN || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::optional<long double> ParseRealNumber(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t mantissa_digits = Digits(text, i);
+  i += mantissa_digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    const std::size_t fraction = Digits(text, i);
+    mantissa_digits += fraction;
+    i += fraction;
+  }
+  if (mantissa_digits == 0) return std::nullopt;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t exponent = Digits(text, i);
+    if (exponent == 0) return std::nullopt;
+    i += exponent;
+  }
+  if (i != text.size()) return std::nullopt;
+
+  // strtold honours the rounding mode; the text is known to be a plain
+  // decimal here, so no locale or hexadecimal form can interfere.
+  const std::string copy(text);
+  const int saved = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  const long double value = std::strtold(copy.c_str(), nullptr);
+  std::fesetround(saved);
+  return value;
+}
+
+std::optional<int> LineReader::ReadWholeNumber() { return ParseWholeNumber(ReadToken()); }
+
+std::optional<long double> LineReader::ReadRealNumber() { return ParseRealNumber(ReadToken()); }
+
+void LineReader::DiscardRestOfLine() {
+  if (!line_pending_) ReadLine();
+  line_pending_ = false;
+  line_.clear();
+  position_ = 0;
+}
+
+std::string LineReader::ReadToken() {
+  for (;;) {
+    if (!line_pending_) ReadLine();
+    while (position_ < line_.size() && IsBlank(line_[position_])) ++position_;
+    if (position_ == line_.size()) {
+      line_pending_ = false;  // the line end is consumed: on to the next line
+      continue;
+    }
+    const std::size_t begin = position_;
+    while (position_ < line_.size() && !IsBlank(line_[position_])) ++position_;
+    return line_.substr(begin, position_ - begin);
+  }
+}
+
+void LineReader::StepBack() {
+  // Echo wraps at column 80, so going back from column 1 means column 80 of
+  // the row above.
+  const int column = console_.CursorColumn();
+  const int row = console_.CursorRow();
+  if (column > 1) {
+    console_.MoveCursor(column - 1, row);
+  } else {
+    console_.MoveCursor(kColumns, row - 1);
+  }
+}
+
+void LineReader::ReadLine() {
+  if (input_closed_) throw InputClosed();
+  line_.clear();
+  position_ = 0;
+  for (;;) {
+    int key;
+    try {
+      key = console_.ReadKey();
+    } catch (const InputClosed&) {
+      if (line_.empty()) throw;
+      input_closed_ = true;
+      key = kEnter;
+    }
+    if (key == kEnter || key == kCtrlEnter) {
+      console_.WriteLineEnd();
+      break;
+    }
+    if (key == kExtendedPrefix) {
+      console_.ReadKey();  // arrows and the like do not edit this line
+      continue;
+    }
+    if (key == kBackspace) {
+      if (line_.empty()) continue;
+      line_.pop_back();
+      StepBack();
+      console_.WriteChar(' ');
+      StepBack();
+      continue;
+    }
+    if (key == '\t') key = ' ';  // a tab separates like a blank
+    if (key < ' ' || key > 255 || line_.size() >= kMaxLine) continue;
+    line_ += static_cast<char>(key);
+    console_.WriteChar(static_cast<std::uint8_t>(key));
+  }
+  line_pending_ = true;
+}
+
+}  // namespace screen

@@ -1,0 +1,69 @@
+// Line input on the console: the typed line is echoed at the cursor, can be
+// edited with Backspace and ends with ENTER; numbers are read from it the way
+// the plain prompts need. The same reader serves a terminal and a pipe (the
+// backend turns both into key codes).
+#ifndef SPIRAL_CONSOLE_LINE_INPUT_H_
+#define SPIRAL_CONSOLE_LINE_INPUT_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace screen {
+
+// The whole number that text spells (optional sign, decimal digits), or
+// nullopt when it spells none or the number lies outside int.
+std::optional<int> ParseWholeNumber(std::string_view text);
+
+// The real number that text spells (optional sign; digits with an optional
+// decimal point, at least one digit; optional exponent: E or e, optional sign,
+// digits), or nullopt. The value is the decimal rounded toward zero to
+// extended: truncation keeps every rounding decision of a later rounding to
+// fewer bits, so rounding the result to nearest (ties away from zero) at 40
+// bits gives the correctly rounded value of the decimal itself. A magnitude
+// beyond extended gives the largest finite extended value of that sign.
+std::optional<long double> ParseRealNumber(std::string_view text);
+
+class LineReader {
+ public:
+  // Longest line kept; further characters are neither stored nor echoed.
+  static constexpr std::size_t kMaxLine = 127;
+
+  explicit LineReader(Console& console) : console_(console) {}
+
+  // Reads the next number: blanks and empty lines are skipped (each ENTER
+  // moves the cursor to the next row and reading goes on there), then the
+  // run of characters up to the next blank or the line end is the number.
+  // nullopt is a refusal (the run is not such a number). The rest of the
+  // line stays pending for DiscardRestOfLine. Throws InputClosed when the
+  // input ends before a number.
+  std::optional<int> ReadWholeNumber();
+  std::optional<long double> ReadRealNumber();  // value as ParseRealNumber
+
+  // Drops what is left of the pending line; when no line is pending, reads a
+  // new one (echoed, up to ENTER) and drops it whole.
+  void DiscardRestOfLine();
+
+ private:
+  // The next run of non-blank characters, reading lines as needed.
+  std::string ReadToken();
+  // Reads one typed line into line_ (echoed; Backspace edits; ENTER ends it
+  // and writes a line end). When the input ends inside a non-empty line, the
+  // line counts as ended and the next read throws InputClosed.
+  void ReadLine();
+  // Moves the cursor one cell back over the echo.
+  void StepBack();
+
+  Console& console_;
+  std::string line_;  // code page 866
+  std::size_t position_ = 0;
+  bool line_pending_ = false;  // line_ read and its line end not yet consumed
+  bool input_closed_ = false;
+};
+
+}  // namespace screen
+
+#endif  // SPIRAL_CONSOLE_LINE_INPUT_H_

@@ -1,0 +1,263 @@
+#include "terminal/terminal_backend.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace screen {
+namespace {
+
+// How often a polling caller (a search) sees its screen drawn, at most.
+constexpr std::int64_t kPollingFrameMs = 16;
+// A polling caller looks at the keyboard's descriptor at most this often.
+constexpr std::int64_t kInputPollIntervalNs = 1'000'000;
+// Far enough ahead that whatever the decoder holds is complete.
+constexpr std::int64_t kLongAfterMs = 1'000'000;
+
+std::int64_t MonotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(const Screen& screen, int in_fd, int out_fd, Speaker* speaker,
+                                 ColourDepth depth)
+    : screen_(screen),
+      in_fd_(in_fd),
+      out_fd_(out_fd),
+      speaker_(speaker),
+      output_is_terminal_(::isatty(out_fd) == 1),
+      modes_(in_fd, out_fd, output_is_terminal_),
+      presenter_(depth),
+      page_writer_(out_fd) {
+  modes_.Enter();
+  if (output_is_terminal_) {
+    prefix_ = kEnterModes;
+    CheckSize();
+  }
+}
+
+TerminalBackend::~TerminalBackend() { Finish(); }
+
+std::int64_t TerminalBackend::MonotonicMs() { return MonotonicNs() / 1'000'000; }
+
+void TerminalBackend::Finish() {
+  if (finished_) return;
+  if (speaker_ != nullptr) speaker_->ToneOff();
+  if (output_is_terminal_) {
+    bool drawn = presented_revision_ != ~std::uint64_t{0};
+    if (drawn || screen_.revision() != 0) Present();
+    finished_ = true;
+    // Nothing was ever drawn: the terminal got no modes and keeps its text.
+    modes_.Leave(exit_row_ > 0 ? LeaveBytes(exit_row_, terminal_rows_) : std::string());
+  } else {
+    page_writer_.Page(screen_);
+    finished_ = true;
+    modes_.Leave("");
+  }
+}
+
+void TerminalBackend::Write(std::string_view bytes) {
+  WriteAll(out_fd_, bytes);
+  bytes_written_ += bytes.size();
+}
+
+void TerminalBackend::CheckSize() {
+  winsize size{};
+  bool was_small = too_small_;
+  if (::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (exit_row_ > 0 && size.ws_row != terminal_rows_) {
+      // Where a signal's end leaves the cursor depends on the height.
+      modes_.SetSignalLeaveBytes(LeaveBytes(exit_row_, size.ws_row));
+    }
+    terminal_rows_ = size.ws_row;
+    terminal_columns_ = size.ws_col;
+    too_small_ = terminal_rows_ < kRows || terminal_columns_ < kColumns;
+  } else {
+    // Size unknown (some serial lines): assume the screen fits.
+    too_small_ = false;
+  }
+  if (too_small_ || was_small) {
+    notice_shown_ = false;
+    presenter_.Invalidate();
+  }
+}
+
+void TerminalBackend::ServiceEvents() {
+  TerminalEvents events = modes_.TakeEvents();
+  if (!events.resumed && !events.resized) return;
+  if (finished_ || !output_is_terminal_) {
+    if (events.resumed) modes_.Reenter();
+    return;
+  }
+  if (events.resumed) {
+    modes_.Reenter();
+    // The stop restored the terminal's modes; whatever the shell printed
+    // meanwhile is painted over.
+    prefix_ = kEnterModes;
+  }
+  CheckSize();
+  presenter_.Invalidate();
+  notice_shown_ = false;
+  Present();
+}
+
+void TerminalBackend::Present() {
+  if (!output_is_terminal_ || finished_) return;
+  last_present_ms_ = MonotonicMs();
+  presented_revision_ = screen_.revision();
+  if (too_small_) {
+    if (notice_shown_) return;
+    frame_ = prefix_;
+    prefix_.clear();
+    frame_ += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
+    frame_ += "Увеличьте окно терминала до 80x25 (сейчас ";
+    frame_ += std::to_string(terminal_columns_) + "x" + std::to_string(terminal_rows_) + ")";
+    if (exit_row_ == 0) {
+      // The notice is the first thing drawn, modes and all: every end must
+      // undo them, leaving the cursor on the line below the notice.
+      exit_row_ = 2;
+      modes_.SetSignalLeaveBytes(LeaveBytes(exit_row_, terminal_rows_));
+    }
+    Write(frame_);
+    notice_shown_ = true;
+    // The screen is painted whole once the window is large enough again.
+    presenter_.Invalidate();
+    return;
+  }
+  frame_ = prefix_;
+  prefix_.clear();
+  presenter_.Frame(screen_, frame_);
+  if (frame_.empty()) return;
+  int exit_row = LastUsedRow(screen_);
+  if (screen_.cursor_visible() && screen_.cursor_row() > exit_row) exit_row = screen_.cursor_row();
+  exit_row += 1;
+  if (exit_row != exit_row_) {
+    exit_row_ = exit_row;
+    modes_.SetSignalLeaveBytes(LeaveBytes(exit_row_, terminal_rows_));
+  }
+  Write(frame_);
+}
+
+void TerminalBackend::TakeDecoded() {
+  for (int code : decoded_) keys_.push_back(code);
+  decoded_.clear();
+}
+
+void TerminalBackend::ReadInput(std::int64_t now_ms) {
+  char bytes[4096];
+  ssize_t count = ::read(in_fd_, bytes, sizeof bytes);
+  if (count > 0) {
+    decoder_.Push(std::string_view(bytes, static_cast<std::size_t>(count)), now_ms, decoded_);
+    TakeDecoded();
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // End of a pipe or file, or a terminal that hung up (EIO).
+    input_closed_ = true;
+  }
+}
+
+bool TerminalBackend::KeyWaiting() {
+  // A search calls this once per scan step, millions of times a second: the
+  // common path makes no system call (the clock is read through the vDSO,
+  // the signal flags from memory) and the keyboard is polled at most once a
+  // millisecond, which no typist can tell from at once.
+  if (modes_.EventsPending()) ServiceEvents();
+  const std::int64_t now_ns = MonotonicNs();
+  const std::int64_t now = now_ns / 1'000'000;
+  if (keys_.empty() && !input_closed_ && now_ns >= next_input_poll_ns_) {
+    next_input_poll_ns_ = now_ns + kInputPollIntervalNs;
+    pollfd input{in_fd_, POLLIN, 0};
+    if (::poll(&input, 1, 0) > 0) {
+      if ((input.revents & POLLNVAL) != 0) {
+        input_closed_ = true;
+      } else {
+        ReadInput(now);
+      }
+    }
+  }
+  if (keys_.empty()) {
+    // A lone Escape becomes a key once its timeout has passed.
+    decoder_.Tick(input_closed_ ? now + kLongAfterMs : now, decoded_);
+    TakeDecoded();
+  }
+  if (output_is_terminal_ && now - last_present_ms_ >= kPollingFrameMs &&
+      screen_.revision() != presented_revision_) {
+    Present();
+  }
+  return !keys_.empty();
+}
+
+int TerminalBackend::ReadKey() {
+  // Whoever reads keys polls next (FlushKeyboard: KeyWaiting, ReadKey, ...
+  // until nothing is left) sees the descriptor itself, not last millisecond's
+  // answer.
+  next_input_poll_ns_ = 0;
+  for (;;) {
+    ServiceEvents();
+    if (!keys_.empty()) {
+      int code = keys_.front();
+      keys_.pop_front();
+      return code;
+    }
+    std::int64_t now = MonotonicMs();
+    decoder_.Tick(input_closed_ ? now + kLongAfterMs : now, decoded_);
+    TakeDecoded();
+    if (!keys_.empty()) continue;
+    if (input_closed_) throw InputClosed();
+    Present();
+    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {modes_.wake_fd(), POLLIN, 0}};
+    int ready = ::poll(fds, 2, decoder_.PendingTimeoutMs(now));
+    if (ready <= 0) continue;  // timeout (the decoder's) or a signal
+    if ((fds[0].revents & POLLNVAL) != 0) {
+      input_closed_ = true;
+    } else if (fds[0].revents != 0) {
+      ReadInput(MonotonicMs());
+    }
+  }
+}
+
+void TerminalBackend::ToneOn(int hertz) {
+  if (speaker_ != nullptr) speaker_->ToneOn(hertz);
+}
+
+void TerminalBackend::ToneOff() {
+  if (speaker_ != nullptr) speaker_->ToneOff();
+}
+
+void TerminalBackend::Wait(int ms) {
+  ServiceEvents();
+  Present();
+  if (ms <= 0) return;
+  std::int64_t deadline = MonotonicNs() + static_cast<std::int64_t>(ms) * 1'000'000;
+  for (;;) {
+    std::int64_t remaining = deadline - MonotonicNs();
+    if (remaining <= 0) return;
+    timespec timeout{static_cast<time_t>(remaining / 1'000'000'000),
+                     static_cast<long>(remaining % 1'000'000'000)};
+    pollfd wake{modes_.wake_fd(), POLLIN, 0};
+    // Sleeps on the monotonic clock; a resize or resume wakes it early to
+    // repaint, then it sleeps on until the deadline.
+    if (::ppoll(&wake, wake.fd >= 0 ? 1 : 0, &timeout, nullptr) > 0) ServiceEvents();
+  }
+}
+
+TimeOfDay TerminalBackend::Now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
+                   static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+void TerminalBackend::BeforeClear() {
+  if (!output_is_terminal_ && !finished_) page_writer_.Page(screen_);
+}
+
+}  // namespace screen

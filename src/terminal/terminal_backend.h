@@ -1,0 +1,100 @@
+// The console's devices on a real terminal: keys read from one file
+// descriptor, the Screen model presented on another, the speaker, waits on
+// the monotonic clock and the local time of day.
+//
+// When the output is a terminal, a diffing presenter draws the Screen: before
+// every wait, before every blocking key read, and at most every 16 ms while
+// keys are only polled. When it is not (a file or a pipe), no control
+// sequence is written; each screen goes out as plain text when it is cleared
+// and when the program ends.
+#ifndef SPIRAL_TERMINAL_TERMINAL_BACKEND_H_
+#define SPIRAL_TERMINAL_TERMINAL_BACKEND_H_
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/screen_model.h"
+#include "terminal/key_decoder.h"
+#include "terminal/speaker.h"
+#include "terminal/terminal_modes.h"
+#include "terminal/terminal_page_writer.h"
+#include "terminal/terminal_presenter.h"
+
+namespace screen {
+
+class TerminalBackend : public ConsoleBackend {
+ public:
+  // screen is the model to present; in_fd and out_fd stay the caller's;
+  // speaker may be null (no tones). Enters raw mode when in_fd is a terminal
+  // and installs the restoring signal handlers.
+  TerminalBackend(const Screen& screen, int in_fd, int out_fd, Speaker* speaker, ColourDepth depth);
+  // Finish().
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // The end: the last frame (or the last page of text), then the terminal as
+  // it was, with the last screen left in place and the cursor below it.
+  // Idempotent; nothing is drawn afterwards.
+  void Finish();
+
+  // Polls the keyboard at most once a millisecond of monotonic time: a key
+  // that arrives is reported within about 1 ms, not necessarily by the very
+  // next call. The first call after ReadKey always looks.
+  bool KeyWaiting() override;
+  int ReadKey() override;  // throws InputClosed at the end of input
+  void ToneOn(int hertz) override;
+  void ToneOff() override;
+  void Wait(int ms) override;
+  TimeOfDay Now() override;
+  void BeforeClear() override;
+
+  // Bytes written to the output so far (frames and modes).
+  std::uint64_t bytes_written() const { return bytes_written_; }
+
+ private:
+  static std::int64_t MonotonicMs();
+  // Reacts to signals: resumed (modes again, repaint), resized (repaint or
+  // the size notice).
+  void ServiceEvents();
+  // Draws what changed, or the size notice; one write.
+  void Present();
+  // Reads what the keyboard has (after poll said so) into the key queue.
+  void ReadInput(std::int64_t now_ms);
+  void TakeDecoded();
+  void CheckSize();
+  void Write(std::string_view bytes);
+
+  const Screen& screen_;
+  int in_fd_;
+  int out_fd_;
+  Speaker* speaker_;
+  bool output_is_terminal_;
+  TerminalModes modes_;
+  TerminalPresenter presenter_;
+  TerminalPageWriter page_writer_;
+  KeyDecoder decoder_;
+  std::vector<int> decoded_;
+  std::deque<int> keys_;
+  bool input_closed_ = false;
+  bool finished_ = false;
+  // Output state.
+  std::string frame_;
+  std::string prefix_;  // mode bytes that go out with the next frame
+  bool too_small_ = false;
+  bool notice_shown_ = false;
+  int terminal_rows_ = kRows;
+  int terminal_columns_ = kColumns;
+  int exit_row_ = 0;
+  std::int64_t last_present_ms_ = 0;
+  std::int64_t next_input_poll_ns_ = 0;  // KeyWaiting polls again from here
+  std::uint64_t presented_revision_ = ~std::uint64_t{0};
+  std::uint64_t bytes_written_ = 0;
+};
+
+}  // namespace screen
+
+#endif  // SPIRAL_TERMINAL_TERMINAL_BACKEND_H_

@@ -1,0 +1,244 @@
+#include "terminal/terminal_modes.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace screen {
+namespace {
+
+constexpr std::array<int, 8> kSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
+                                         SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::size_t kLeaveCapacity = 256;
+
+// What the handlers need, reachable without the instance. Written by the
+// main code only while the handlers cannot use the part being written (the
+// two leave buffers alternate; current flips once the other is complete).
+struct HandlerState {
+  int in_fd = -1;
+  int out_fd = -1;
+  bool output_is_terminal = false;
+  bool has_termios = false;
+  termios saved{};
+  char leave[2][kLeaveCapacity] = {};
+  volatile std::sig_atomic_t leave_length[2] = {0, 0};
+  volatile std::sig_atomic_t current = 0;
+  int wake_write = -1;
+  volatile std::sig_atomic_t resumed = 0;
+  volatile std::sig_atomic_t resized = 0;
+  std::array<struct sigaction, kSignals.size()> previous{};
+  std::array<bool, kSignals.size()> installed{};
+};
+
+HandlerState g_state;
+bool g_in_use = false;
+
+void WriteFromHandler(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t written = ::write(fd, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void RestoreFromHandler() {
+  int which = g_state.current;
+  if (g_state.output_is_terminal) {
+    WriteFromHandler(g_state.out_fd, g_state.leave[which],
+                     static_cast<std::size_t>(g_state.leave_length[which]));
+  }
+  if (g_state.has_termios) ::tcsetattr(g_state.in_fd, TCSANOW, &g_state.saved);
+}
+
+void WakeMain() {
+  char byte = 1;
+  // The pipe is non-blocking: a full pipe already holds a wake-up.
+  [[maybe_unused]] ssize_t ignored = ::write(g_state.wake_write, &byte, 1);
+}
+
+void SetDefaultAndRaise(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal_number);
+}
+
+void OnStop(int signal_number);
+
+void Install(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+// TERM, HUP, INT (only from outside: Ctrl+C is a key), QUIT, and PIPE (the
+// reader of the output went away while the keyboard is raw): the terminal is
+// restored and the program dies of the signal, as its parent expects.
+void OnFatal(int signal_number) {
+  RestoreFromHandler();
+  SetDefaultAndRaise(signal_number);
+}
+
+// TSTP: restore, stop; once continued, the main code enters the modes again.
+void OnStop(int signal_number) {
+  int saved_errno = errno;
+  RestoreFromHandler();
+  SetDefaultAndRaise(signal_number);
+  Install(SIGTSTP, OnStop);
+  g_state.resumed = 1;
+  WakeMain();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  g_state.resumed = 1;
+  WakeMain();
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  g_state.resized = 1;
+  WakeMain();
+  errno = saved_errno;
+}
+
+void AppendNumber(int n, std::string& out) { out += std::to_string(n); }
+
+}  // namespace
+
+std::string LeaveBytes(int exit_row, int terminal_rows) {
+  std::string bytes(kLeaveModes);
+  bytes += "\x1b[";
+  if (exit_row >= 1 && exit_row <= terminal_rows) {
+    AppendNumber(exit_row, bytes);
+    bytes += "H";
+  } else {
+    // Below the last row of the terminal: go to the last row and let one
+    // line scroll, as a shell prompt after the program's output would.
+    AppendNumber(terminal_rows >= 1 ? terminal_rows : 1, bytes);
+    bytes += "H\r\n";
+  }
+  return bytes;
+}
+
+TerminalModes::TerminalModes(int in_fd, int out_fd, bool output_is_terminal)
+    : in_fd_(in_fd), out_fd_(out_fd), output_is_terminal_(output_is_terminal) {
+  input_is_terminal_ = ::isatty(in_fd_) == 1;
+  int fds[2];
+  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    wake_read_ = fds[0];
+    wake_write_ = fds[1];
+  }
+}
+
+TerminalModes::~TerminalModes() {
+  Leave("");
+  if (wake_read_ >= 0) ::close(wake_read_);
+  if (wake_write_ >= 0) ::close(wake_write_);
+}
+
+void TerminalModes::Enter() {
+  if (entered_ || g_in_use) return;
+  g_in_use = true;
+  entered_ = true;
+  g_state.in_fd = in_fd_;
+  g_state.out_fd = out_fd_;
+  g_state.output_is_terminal = output_is_terminal_;
+  g_state.wake_write = wake_write_;
+  g_state.resumed = 0;
+  g_state.resized = 0;
+  g_state.has_termios = input_is_terminal_ && ::tcgetattr(in_fd_, &g_state.saved) == 0;
+  // Nothing to undo on the terminal until the caller's first frame.
+  SetSignalLeaveBytes("");
+  Reenter();
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    int signal_number = kSignals[i];
+    ::sigaction(signal_number, nullptr, &g_state.previous[i]);
+    // A signal ignored by whoever started us (nohup) stays ignored.
+    if (g_state.previous[i].sa_handler == SIG_IGN) continue;
+    void (*handler)(int) = signal_number == SIGTSTP    ? OnStop
+                           : signal_number == SIGCONT  ? OnContinue
+                           : signal_number == SIGWINCH ? OnResize
+                                                       : OnFatal;
+    Install(signal_number, handler);
+    g_state.installed[i] = true;
+  }
+}
+
+void TerminalModes::Reenter() {
+  if (!entered_ || !g_state.has_termios) return;
+  termios raw = g_state.saved;
+  // No echo, no line editing, no signals from keys (Ctrl+C, Ctrl+Z and
+  // Ctrl+\ are keys), no flow control, CR not turned into NL (Enter is 13,
+  // Ctrl+J 10). Output processing stays as it was.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(in_fd_, TCSANOW, &raw);
+}
+
+void TerminalModes::Leave(std::string_view leave_bytes) {
+  if (!entered_) return;
+  entered_ = false;
+  if (output_is_terminal_) WriteFromHandler(out_fd_, leave_bytes.data(), leave_bytes.size());
+  if (g_state.has_termios) ::tcsetattr(in_fd_, TCSADRAIN, &g_state.saved);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    if (g_state.installed[i]) ::sigaction(kSignals[i], &g_state.previous[i], nullptr);
+    g_state.installed[i] = false;
+  }
+  g_state.has_termios = false;
+  g_state.output_is_terminal = false;
+  g_in_use = false;
+}
+
+void TerminalModes::SetSignalLeaveBytes(std::string_view bytes) {
+  int next = 1 - g_state.current;
+  // CAN first: it ends an escape sequence that the signal cut in half.
+  std::size_t length = 0;
+  if (!bytes.empty()) g_state.leave[next][length++] = '\x18';
+  std::size_t copy = bytes.size() < kLeaveCapacity - 1 ? bytes.size() : kLeaveCapacity - 1;
+  std::memcpy(&g_state.leave[next][length], bytes.data(), copy);
+  g_state.leave_length[next] = static_cast<std::sig_atomic_t>(length + copy);
+  g_state.current = next;
+}
+
+bool TerminalModes::EventsPending() const { return g_state.resumed != 0 || g_state.resized != 0; }
+
+TerminalEvents TerminalModes::TakeEvents() {
+  TerminalEvents events;
+  if (wake_read_ < 0) return events;
+  char drain[64];
+  while (::read(wake_read_, drain, sizeof drain) > 0) {
+  }
+  if (g_state.resumed != 0) {
+    g_state.resumed = 0;
+    events.resumed = true;
+  }
+  if (g_state.resized != 0) {
+    g_state.resized = 0;
+    events.resized = true;
+  }
+  return events;
+}
+
+}  // namespace screen

@@ -1,0 +1,65 @@
+#include "terminal/terminal_page_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/cp866.h"
+
+namespace screen {
+namespace {
+
+// Bytes that show nothing: the space and the font's blank for 0.
+bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
+
+}  // namespace
+
+int LastUsedRow(const Screen& screen) {
+  for (int row = kRows; row >= 1; --row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen.at(column, row);
+      if (!IsBlank(cell.ch) || cell.background != 0) return row;
+    }
+  }
+  return 0;
+}
+
+std::string PageText(const Screen& screen) {
+  std::string text;
+  std::string pending_rows;  // blank rows, kept only if a later row has text
+  for (int row = 1; row <= kRows; ++row) {
+    int last = kColumns;
+    while (last >= 1 && IsBlank(screen.at(last, row).ch)) --last;
+    if (last == 0) {
+      pending_rows.push_back('\n');
+      continue;
+    }
+    text += pending_rows;
+    pending_rows.clear();
+    for (int column = 1; column <= last; ++column) text += Cp866ToUtf8(screen.at(column, row).ch);
+    text.push_back('\n');
+  }
+  return text;
+}
+
+void TerminalPageWriter::Page(const Screen& screen) {
+  std::string text = PageText(screen);
+  if (text.empty()) return;
+  if (wrote_page_) text.insert(0, "\f\n");
+  wrote_page_ = true;
+  WriteAll(fd_, text);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace screen

@@ -1,0 +1,42 @@
+// Screens as plain text, for a standard output that is not a terminal: no
+// control sequences, only what each screen shows, one page per screen.
+#ifndef SPIRAL_TERMINAL_TERMINAL_PAGE_WRITER_H_
+#define SPIRAL_TERMINAL_TERMINAL_PAGE_WRITER_H_
+
+#include <string>
+#include <string_view>
+
+#include "console/screen_model.h"
+
+namespace screen {
+
+// Rows 1 to the last row that shows a character, as UTF-8, trailing blanks
+// removed, each row ending in '\n'. Empty for a blank screen.
+std::string PageText(const Screen& screen);
+
+// The last row (1-25) that shows a character or a coloured background; 0 for
+// a screen that is blank in black.
+int LastUsedRow(const Screen& screen);
+
+class TerminalPageWriter {
+ public:
+  // fd stays owned by the caller.
+  explicit TerminalPageWriter(int fd) : fd_(fd) {}
+
+  // Writes the page of screen, preceded by a line holding only a form feed
+  // when a page was written before. A blank screen writes nothing.
+  void Page(const Screen& screen);
+
+ private:
+  int fd_;
+  bool wrote_page_ = false;
+};
+
+// Writes all of bytes to fd, retrying after interruptions and short writes.
+// Returns false when the descriptor fails (the program goes on regardless:
+// a vanished reader of the output is no reason to stop a search).
+bool WriteAll(int fd, std::string_view bytes);
+
+}  // namespace screen
+
+#endif  // SPIRAL_TERMINAL_TERMINAL_PAGE_WRITER_H_

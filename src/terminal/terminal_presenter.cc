@@ -1,0 +1,232 @@
+#include "terminal/terminal_presenter.h"
+
+#include <cstring>
+
+#include "console/cp866.h"
+
+namespace screen {
+namespace {
+
+constexpr std::array<std::uint32_t, 16> kVgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+void AppendNumber(int n, std::string& out) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (length > 0) out.push_back(digits[--length]);
+}
+
+}  // namespace
+
+ColourDepth ColourDepthFromColorterm(const char* colorterm) {
+  if (colorterm != nullptr &&
+      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+    return ColourDepth::kTrueColour;
+  }
+  return ColourDepth::kSixteen;
+}
+
+int AnsiIndex(int dos_colour) {
+  // DOS numbers blue 1 and red 4; ANSI the other way round (red 1, blue 4).
+  static constexpr int kIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kIndex[dos_colour & 7];
+}
+
+std::uint32_t VgaRgb(int dos_colour) {
+  return kVgaPalette[static_cast<std::size_t>(dos_colour & 15)];
+}
+
+void TerminalPresenter::Invalidate() { valid_ = false; }
+
+bool TerminalPresenter::Shows(const Screen& screen) const {
+  if (!valid_ || !cursor_known_ || cursor_visible_ != screen.cursor_visible()) return false;
+  if (cursor_visible_ && (column_ != screen.cursor_column() || row_ != screen.cursor_row())) {
+    return false;
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (!(shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] ==
+            screen.at(column, row))) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void TerminalPresenter::Frame(const Screen& screen, std::string& out) {
+  bool full = !valid_;
+  if (full) {
+    // Colours back to the terminal's own, the scrolling margins back to the
+    // whole screen (the moves by index below rely on it), then one clear:
+    // the frame below paints every cell, so nothing of the terminal's old
+    // content shows.
+    out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
+    column_ = 1;
+    row_ = 1;
+    ink_ = -1;
+    background_ = -1;
+    cursor_known_ = false;
+    valid_ = true;
+    WriteCells(screen, true, false, out);
+  } else {
+    // Row order keeps the neighbours of a row together; column order
+    // suits what grows in narrow vertical strips (a window opening one
+    // column at a time). Both are tried and the shorter is sent.
+    TerminalPresenter by_columns = *this;
+    std::string rows_text;
+    std::string columns_text;
+    WriteCells(screen, false, false, rows_text);
+    by_columns.WriteCells(screen, false, true, columns_text);
+    if (columns_text.size() < rows_text.size()) {
+      *this = by_columns;
+      out += columns_text;
+    } else {
+      out += rows_text;
+    }
+  }
+  if (screen.cursor_visible()) {
+    MoveTo(screen.cursor_column(), screen.cursor_row(), out);
+    if (!cursor_known_ || !cursor_visible_) out += "\x1b[?25h";
+  } else if (!cursor_known_ || cursor_visible_) {
+    out += "\x1b[?25l";
+  }
+  cursor_known_ = true;
+  cursor_visible_ = screen.cursor_visible();
+}
+
+void TerminalPresenter::WriteCells(const Screen& screen, bool full, bool by_columns,
+                                   std::string& out) {
+  const int outer = by_columns ? kColumns : kRows;
+  const int inner = by_columns ? kRows : kColumns;
+  for (int i = 1; i <= outer; ++i) {
+    for (int j = 1; j <= inner; ++j) {
+      const int column = by_columns ? i : j;
+      const int row = by_columns ? j : i;
+      const Cell& cell = screen.at(column, row);
+      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+      if (!full && shown == cell) continue;
+      RewriteGap(column, row, out);
+      MoveTo(column, row, out);
+      SetColours(cell, out);
+      out += Cp866ToUtf8(cell.ch);
+      shown = cell;
+      column_ = column < kColumns ? column + 1 : 0;
+    }
+  }
+}
+
+void TerminalPresenter::RewriteGap(int column, int row, std::string& out) {
+  if (row != row_ || column_ == 0 || column <= column_ || column - column_ > kMaxGap) return;
+  // Repeating a few unchanged cells is shorter than a move when they are
+  // in the colours the terminal already draws with.
+  std::size_t bytes = 0;
+  for (int c = column_; c < column; ++c) {
+    const Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)];
+    if (shown.ink != ink_ || shown.background != background_) return;
+    bytes += Cp866ToUtf8(shown.ch).size();
+  }
+  std::string move;
+  AppendMove(column, row, move);
+  if (bytes >= move.size()) return;
+  for (int c = column_; c < column; ++c) {
+    out += Cp866ToUtf8(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)].ch);
+  }
+  column_ = column;
+}
+
+void TerminalPresenter::MoveTo(int column, int row, std::string& out) {
+  if (column == column_ && row == row_) return;
+  AppendMove(column, row, out);
+  column_ = column;
+  row_ = row;
+}
+
+void TerminalPresenter::AppendMove(int column, int row, std::string& out) const {
+  // The absolute move is always right; from a known cursor a relative one
+  // is often shorter. Ties keep the earlier candidate.
+  std::string best = "\x1b[";
+  AppendNumber(row, best);
+  if (column != 1) {
+    best.push_back(';');
+    AppendNumber(column, best);
+  }
+  best.push_back('H');
+  if (column_ != 0) {
+    // Up or down first, staying in the column. The index and reverse index
+    // (ESC D, ESC M) scroll only when sent on the bottom or top margin; the
+    // margins are the whole screen, and each is sent from a row short of
+    // the target, never from row 25 going down nor row 1 going up, so they
+    // move the cursor and nothing else. (A line feed would do the same in
+    // one byte, but output processing may turn it into CR LF.)
+    std::string vertical;
+    int rows = row - row_;
+    if (rows != 0) {
+      int count = rows > 0 ? rows : -rows;
+      std::string by_index;
+      for (int n = 0; n < count; ++n) by_index += rows > 0 ? "\033D" : "\033M";
+      AppendCount(count, rows > 0 ? 'B' : 'A', vertical);
+      if (by_index.size() < vertical.size()) vertical = by_index;
+    }
+    // Then along the row.
+    std::string horizontal;
+    int columns = column - column_;
+    if (columns != 0) {
+      horizontal = "\x1b[";
+      AppendNumber(column, horizontal);
+      horizontal.push_back('G');
+      int count = columns > 0 ? columns : -columns;
+      std::string relative;
+      if (columns < 0 && count <= 3) {
+        relative.assign(static_cast<std::size_t>(count), '\b');
+      } else {
+        AppendCount(count, columns > 0 ? 'C' : 'D', relative);
+      }
+      if (relative.size() < horizontal.size()) horizontal = relative;
+    }
+    if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+  }
+  out += best;
+}
+
+void TerminalPresenter::AppendCount(int count, char final, std::string& out) {
+  out += "\x1b[";
+  if (count != 1) AppendNumber(count, out);
+  out.push_back(final);
+}
+
+void TerminalPresenter::SetColours(const Cell& cell, std::string& out) {
+  bool ink = cell.ink != ink_;
+  bool background = cell.background != background_;
+  if (!ink && !background) return;
+  out += "\x1b[";
+  if (ink) AppendColour(cell.ink, false, out);
+  if (ink && background) out.push_back(';');
+  if (background) AppendColour(cell.background, true, out);
+  out.push_back('m');
+  ink_ = cell.ink;
+  background_ = cell.background;
+}
+
+void TerminalPresenter::AppendColour(int dos_colour, bool background, std::string& out) const {
+  if (depth_ == ColourDepth::kTrueColour) {
+    std::uint32_t rgb = VgaRgb(dos_colour);
+    out += background ? "48;2;" : "38;2;";
+    AppendNumber(static_cast<int>(rgb >> 16), out);
+    out.push_back(';');
+    AppendNumber(static_cast<int>((rgb >> 8) & 0xFF), out);
+    out.push_back(';');
+    AppendNumber(static_cast<int>(rgb & 0xFF), out);
+    return;
+  }
+  int base = background ? 40 : (dos_colour & 8) != 0 ? 90 : 30;
+  AppendNumber(base + AnsiIndex(dos_colour), out);
+}
+
+}  // namespace screen

@@ -1,0 +1,85 @@
+// Turns the Screen model into the bytes that make a terminal show it. Keeps
+// the frame the terminal shows and sends only what differs: changed cells,
+// no cursor move between neighbouring cells, no colour code the terminal
+// already has. Pure: bytes out, no file descriptors, so tests feed its output
+// to a terminal emulator and compare.
+#ifndef SPIRAL_TERMINAL_TERMINAL_PRESENTER_H_
+#define SPIRAL_TERMINAL_TERMINAL_PRESENTER_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen_model.h"
+
+namespace screen {
+
+enum class ColourDepth {
+  kSixteen,    // SGR 30-37/90-97 ink, 40-47 background
+  kTrueColour  // the VGA palette as 24-bit colour (COLORTERM truecolor/24bit)
+};
+
+// The colour depth that COLORTERM asks for (value may be null).
+ColourDepth ColourDepthFromColorterm(const char* colorterm);
+
+// ANSI colour index of DOS colour n (0-7 of its low three bits).
+int AnsiIndex(int dos_colour);
+
+// 24-bit colour of a DOS colour 0-15 on a VGA, as 0xRRGGBB.
+std::uint32_t VgaRgb(int dos_colour);
+
+class TerminalPresenter {
+ public:
+  explicit TerminalPresenter(ColourDepth depth = ColourDepth::kSixteen) : depth_(depth) {}
+
+  // Forgets what the terminal shows: the next Frame resets the scrolling
+  // margins, clears the terminal and draws every cell. Used at start, after
+  // a resize and after a resume.
+  void Invalidate();
+
+  // Appends to out the bytes that take the terminal from the frame it shows
+  // to screen (cells, cursor position and visibility). Appends nothing when
+  // the terminal already shows screen.
+  void Frame(const Screen& screen, std::string& out);
+
+  // True when Frame would append nothing for screen.
+  bool Shows(const Screen& screen) const;
+
+ private:
+  // Cells this close after the terminal's cursor may be written again
+  // instead of moving over them.
+  static constexpr int kMaxGap = 4;
+
+  // Writes the cells of screen that differ from the shown frame (every
+  // cell when full), row by row or column by column.
+  void WriteCells(const Screen& screen, bool full, bool by_columns, std::string& out);
+  void RewriteGap(int column, int row, std::string& out);
+  void MoveTo(int column, int row, std::string& out);
+  // Appends the shortest move from the known cursor to (column, row):
+  // absolute, or up/down then along the row.
+  void AppendMove(int column, int row, std::string& out) const;
+  // CSI count final, the count left out when it is 1.
+  static void AppendCount(int count, char final, std::string& out);
+  void SetColours(const Cell& cell, std::string& out);
+  void AppendColour(int dos_colour, bool background, std::string& out) const;
+
+  ColourDepth depth_;
+  bool valid_ = false;  // false: the terminal's content is unknown
+  std::array<Cell, kColumns * kRows> shown_{};
+  // The terminal's cursor, 1-based; column 0 when unknown (after writing
+  // column 80 it stays there with autowrap off, which the code treats as
+  // unknown so that the next cell always gets an explicit move).
+  int column_ = 0;
+  int row_ = 0;
+  // Colours the terminal draws with; -1 when unknown.
+  int ink_ = -1;
+  int background_ = -1;
+  // The cursor as the terminal shows it.
+  bool cursor_known_ = false;
+  bool cursor_visible_ = false;
+};
+
+}  // namespace screen
+
+#endif  // SPIRAL_TERMINAL_TERMINAL_PRESENTER_H_

@@ -1,0 +1,214 @@
+#include "console/line_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "console/cp866.h"
+#include "support/test_console.h"
+
+namespace screen {
+namespace {
+
+TEST(ParseWholeNumberTest, AcceptsSignAndDigitsOnly) {
+  struct Case {
+    const char* text;
+    std::optional<int> value;
+  } cases[] = {
+      {"2", 2},
+      {"+2", 2},
+      {"-1", -1},
+      {"007", 7},
+      {"257", 257},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"abc", std::nullopt},
+      {"2.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"-", std::nullopt},
+      {"+-1", std::nullopt},
+      {"2a", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseWholeNumber(c.text), c.value) << c.text;
+}
+
+TEST(ParseRealNumberTest, AcceptsTheDecimalForms) {
+  struct Case {
+    const char* text;
+    std::optional<long double> value;
+  } cases[] = {
+      {"5", 5.0L},
+      {"-10", -10.0L},
+      {"+0.5", 0.5L},
+      {"1e-3", 0.001L},  // not exact: truncation is checked below
+      {"2E3", 2000.0L},
+      {"2e+3", 2000.0L},
+      {".5", 0.5L},
+      {"5.", 5.0L},
+      {"1.2.3", std::nullopt},
+      {"e5", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+", std::nullopt},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"--1", std::nullopt},
+      {"1,5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"1e3.5", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<long double> got = ParseRealNumber(c.text);
+    ASSERT_EQ(got.has_value(), c.value.has_value()) << c.text;
+    if (got) {
+      EXPECT_NEAR(static_cast<double>(*got), static_cast<double>(*c.value), 1e-15) << c.text;
+    }
+  }
+}
+
+TEST(ParseRealNumberTest, RoundsTowardZero) {
+  // 0.1 lies between two extended values; nearest rounding takes the upper
+  // one, truncation the lower (and its negative mirrors it).
+  const long double lower = 0xc.cccccccccccccccp-7L;
+  EXPECT_EQ(*ParseRealNumber("0.1"), lower);
+  EXPECT_EQ(*ParseRealNumber("-0.1"), -lower);
+  EXPECT_EQ(*ParseRealNumber("0.5"), 0.5L);  // exact stays exact
+  // Beyond extended: the largest finite value, so that a later store refuses it.
+  EXPECT_EQ(*ParseRealNumber("1e99999"), std::numeric_limits<long double>::max());
+  EXPECT_EQ(std::fegetround(), FE_TONEAREST);  // the mode is restored
+}
+
+class LineReaderTest : public ::testing::Test {
+ protected:
+  void Type(std::string_view utf8) { t.backend.PressText(ToCp866(utf8)); }
+  TestConsole t;
+  LineReader reader{t.console};
+};
+
+TEST_F(LineReaderTest, EchoesAtTheCursorAndEndsTheRowOnEnter) {
+  t.console.MoveCursor(27, 3);
+  Type("-10\r");
+  EXPECT_EQ(reader.ReadRealNumber(), -10.0L);
+  EXPECT_EQ(t.Text(3, 27, 30), "-10 ");
+  EXPECT_EQ(t.console.CursorColumn(), 1);
+  EXPECT_EQ(t.console.CursorRow(), 4);
+}
+
+TEST_F(LineReaderTest, BackspaceErasesTheLastCharacter) {
+  t.console.MoveCursor(10, 5);
+  Type("123");
+  t.backend.PressKey(kBackspace);
+  t.backend.PressKey(kBackspace);
+  Type("7\r");
+  EXPECT_EQ(reader.ReadWholeNumber(), 17);
+  EXPECT_EQ(t.Text(5, 10, 13), "17  ");
+}
+
+TEST_F(LineReaderTest, BackspaceOnAnEmptyLineDoesNothing) {
+  t.console.MoveCursor(10, 5);
+  t.backend.PressKey(kBackspace);
+  Type("3\r");
+  EXPECT_EQ(reader.ReadWholeNumber(), 3);
+  EXPECT_EQ(t.Text(5, 9, 10), " 3");
+}
+
+TEST_F(LineReaderTest, BackspaceReturnsOverAWrap) {
+  t.console.MoveCursor(79, 5);
+  Type("123");  // 1 and 2 on row 5, 3 at column 1 of row 6
+  t.backend.PressKey(kBackspace);
+  t.backend.PressKey(kBackspace);
+  Type("9\r");
+  EXPECT_EQ(reader.ReadWholeNumber(), 19);
+  EXPECT_EQ(t.Text(5, 79, 80), "19");
+  EXPECT_EQ(t.Text(6, 1, 1), " ");
+}
+
+TEST_F(LineReaderTest, EmptyLinesAndBlanksAreSkippedRowByRow) {
+  t.console.MoveCursor(15, 17);
+  Type("\r   \r  2 abc\r");
+  EXPECT_EQ(reader.ReadWholeNumber(), 2);
+  // The answer was echoed two rows further down, from column 1.
+  EXPECT_EQ(t.Text(19, 1, 8), "  2 abc ");
+  reader.DiscardRestOfLine();
+  EXPECT_EQ(t.console.CursorRow(), 20);
+  EXPECT_EQ(t.backend.pending_keys(), 0u);
+}
+
+TEST_F(LineReaderTest, TheRestOfTheLineIsDiscardedNotReadNext) {
+  Type("2 3\r4\r");
+  EXPECT_EQ(reader.ReadWholeNumber(), 2);
+  reader.DiscardRestOfLine();
+  EXPECT_EQ(reader.ReadWholeNumber(), 4);
+}
+
+TEST_F(LineReaderTest, RefusalLeavesTheLineToDiscard) {
+  Type("1.2.3 5\r6\r");
+  EXPECT_EQ(reader.ReadRealNumber(), std::nullopt);
+  reader.DiscardRestOfLine();
+  EXPECT_EQ(reader.ReadRealNumber(), 6.0L);
+}
+
+TEST_F(LineReaderTest, WithoutAPendingLineDiscardReadsAWholeNewLine) {
+  t.console.MoveCursor(1, 10);
+  Type("anything at all\r7\r");
+  reader.DiscardRestOfLine();
+  EXPECT_EQ(t.Text(10, 1, 15), "anything at all");
+  EXPECT_EQ(t.console.CursorRow(), 11);
+  EXPECT_EQ(reader.ReadWholeNumber(), 7);
+}
+
+TEST_F(LineReaderTest, CtrlEnterAlsoEndsTheLine) {
+  Type("8");
+  t.backend.PressKey(kCtrlEnter);
+  EXPECT_EQ(reader.ReadWholeNumber(), 8);
+}
+
+TEST_F(LineReaderTest, ExtendedKeysAndControlCodesAreNotTyped) {
+  t.console.MoveCursor(1, 2);
+  Type("1");
+  t.backend.PressExtendedKey(kScanLeft);
+  t.backend.PressKey(kEscape);
+  t.backend.PressKey(3);
+  Type("2\r");
+  EXPECT_EQ(reader.ReadWholeNumber(), 12);
+  EXPECT_EQ(t.Text(2, 1, 3), "12 ");
+}
+
+TEST_F(LineReaderTest, CyrillicIsEchoedAsCodePage866) {
+  t.console.MoveCursor(1, 2);
+  Type("да\r");
+  EXPECT_EQ(reader.ReadWholeNumber(), std::nullopt);
+  EXPECT_EQ(t.Text(2, 1, 2), "да");
+}
+
+TEST_F(LineReaderTest, LongLinesAreCut) {
+  t.console.MoveCursor(1, 2);
+  Type(std::string(LineReader::kMaxLine + 10, '1') + "\r");
+  EXPECT_EQ(reader.ReadWholeNumber(), std::nullopt);  // far beyond int
+  EXPECT_EQ(t.console.CursorRow(), 4);                // 127 characters: two rows
+  EXPECT_EQ(t.Text(3, 47, 48), "1 ");
+}
+
+TEST_F(LineReaderTest, InputEndingInsideALineEndsTheLineThenCloses) {
+  Type("5");
+  EXPECT_EQ(reader.ReadWholeNumber(), 5);
+  reader.DiscardRestOfLine();
+  EXPECT_THROW(reader.ReadWholeNumber(), InputClosed);
+}
+
+TEST_F(LineReaderTest, InputEndingBeforeANumberThrows) {
+  Type("\r  \r");
+  EXPECT_THROW(reader.ReadRealNumber(), InputClosed);
+  LineReader other(t.console);
+  EXPECT_THROW(other.DiscardRestOfLine(), InputClosed);
+}
+
+}  // namespace
+}  // namespace screen

@@ -1,0 +1,113 @@
+// The speaker against ALSA configurations written by the tests: one whose
+// devices all fail (as on a machine without sound), one with a null device.
+// What the stream plays is checked by tests/audio (a recording of it).
+#include "terminal/speaker.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace screen {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Every device here fails, each in a way that ALSA reports on standard
+// error unless silenced; JACK adds its own lines when no server runs.
+constexpr const char* kBrokenDevices =
+    "pcm.!default { type bogus }\n"
+    "pcm.missing { type hw card 99 }\n"
+    "pcm.broken { type plug slave.pcm \"nowhere\" }\n";
+constexpr const char* kNullDevice = "pcm.!default { type null }\n";
+
+class SpeakerTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    if (!path_.empty()) std::remove(path_.c_str());
+    unsetenv("ALSA_CONFIG_PATH");
+  }
+
+  // Makes text the whole ALSA configuration for the next speaker.
+  void UseAlsaConfiguration(const char* text) {
+    path_ = testing::TempDir() + "speaker_test_alsa_" + std::to_string(getpid()) + ".conf";
+    std::ofstream(path_) << text;
+    setenv("ALSA_CONFIG_PATH", path_.c_str(), 1);
+  }
+
+ private:
+  std::string path_;
+};
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+bool BecomesReady(const Speaker& speaker) {
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  while (!speaker.Ready() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+  return speaker.Ready();
+}
+
+TEST_F(SpeakerTest, WithoutADeviceIsSilentQuietAndDoesNotDelayTheCaller) {
+  UseAlsaConfiguration(kBrokenDevices);
+  std::vector<double> construction_ms;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i) {
+    Clock::time_point start = Clock::now();
+    Speaker speaker;
+    construction_ms.push_back(Milliseconds(Clock::now() - start));
+    speaker.ToneOn(500);
+    // Opening fails within a few milliseconds; the speaker must stay silent.
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_FALSE(speaker.Ready());
+    speaker.ToneOff();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // Listing the devices alone takes several milliseconds: construction that
+  // waited for it would show here. The median ignores a scheduling hiccup.
+  std::nth_element(construction_ms.begin(), construction_ms.begin() + 2, construction_ms.end());
+  EXPECT_LT(construction_ms[2], 2.0);
+}
+
+TEST_F(SpeakerTest, WithADeviceRunsAndStaysQuiet) {
+  UseAlsaConfiguration(kNullDevice);
+  testing::internal::CaptureStderr();
+  {
+    Speaker speaker;
+    EXPECT_TRUE(BecomesReady(speaker));
+    speaker.ToneOn(1000);
+    std::this_thread::sleep_for(milliseconds(20));
+    speaker.ToneOn(0);
+    speaker.ToneOn(-5);
+    speaker.ToneOff();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Ending the program during the first tens of milliseconds must neither hang
+// nor crash, whether the device is still being listed or being opened.
+TEST_F(SpeakerTest, DestroyedWhileStillOpeningEndsPromptly) {
+  for (const char* configuration : {kNullDevice, kBrokenDevices}) {
+    UseAlsaConfiguration(configuration);
+    for (int delay_ms : {0, 1, 3, 6, 10}) {
+      auto speaker = std::make_unique<Speaker>();
+      speaker->ToneOn(440);
+      std::this_thread::sleep_for(milliseconds(delay_ms));
+      Clock::time_point start = Clock::now();
+      speaker.reset();
+      EXPECT_LT(Milliseconds(Clock::now() - start), 1000.0) << "after " << delay_ms << " ms";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace screen

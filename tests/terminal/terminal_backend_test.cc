@@ -1,0 +1,333 @@
+// The terminal backend over real descriptors: pipes (scripted input, output
+// to a file) and a pseudo-terminal (raw mode, the modes and their undoing,
+// the size notice and the repaint after a resize).
+#include "terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/screen_model.h"
+
+namespace screen {
+namespace {
+
+struct Pipe {
+  Pipe() {
+    int fds[2];
+    if (pipe(fds) == 0) {
+      read_end = fds[0];
+      write_end = fds[1];
+    }
+  }
+  ~Pipe() {
+    CloseWrite();
+    if (read_end >= 0) close(read_end);
+  }
+  void CloseWrite() {
+    if (write_end >= 0) close(write_end);
+    write_end = -1;
+  }
+  void Write(std::string_view bytes) const {
+    ASSERT_EQ(write(write_end, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  int read_end = -1;
+  int write_end = -1;
+};
+
+// Everything readable on fd, waiting up to wait_ms for more after each part.
+std::string Drain(int fd, int wait_ms = 50) {
+  std::string text;
+  char buffer[4096];
+  pollfd ready{fd, POLLIN, 0};
+  while (poll(&ready, 1, wait_ms) > 0 && (ready.revents & POLLIN) != 0) {
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
+// Calls KeyWaiting in a tight loop, as a search does, until it reports a key
+// or limit passes; the time it took.
+std::chrono::microseconds SpinUntilKey(TerminalBackend& backend,
+                                       std::chrono::milliseconds limit = std::chrono::seconds(1)) {
+  auto start = std::chrono::steady_clock::now();
+  while (!backend.KeyWaiting() && std::chrono::steady_clock::now() - start < limit) {
+  }
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               start);
+}
+
+TEST(TerminalBackend, PipedBytesArriveAsKeysAndTheirEndClosesTheInput) {
+  Pipe input;
+  Pipe output;
+  Screen screen;
+  TerminalBackend backend(screen, input.read_end, output.write_end, nullptr, ColourDepth::kSixteen);
+  EXPECT_FALSE(backend.KeyWaiting());
+  input.Write("7\r\x1b[A\n\x03");
+  EXPECT_LT(SpinUntilKey(backend), std::chrono::milliseconds(100));
+  for (int code : {55, 13, 0, 72, 10, 3}) EXPECT_EQ(backend.ReadKey(), code);
+  EXPECT_FALSE(backend.KeyWaiting());
+
+  // A lone Escape just before the end is still a key; then nothing is.
+  input.Write("\x1b");
+  input.CloseWrite();
+  EXPECT_EQ(backend.ReadKey(), 27);
+  EXPECT_FALSE(backend.KeyWaiting());  // polling never throws
+  EXPECT_THROW(backend.ReadKey(), InputClosed);
+  EXPECT_THROW(backend.ReadKey(), InputClosed);
+}
+
+TEST(TerminalBackend, OutputThatIsNotATerminalGetsPlainTextPages) {
+  Pipe input;
+  Pipe output;
+  Screen screen;
+  {
+    TerminalBackend backend(screen, input.read_end, output.write_end, nullptr,
+                            ColourDepth::kSixteen);
+    Console console(backend, screen);
+    console.ClearScreen();  // blank: no page
+    console.SetInk(14);
+    console.SetBackground(1);
+    console.WriteText(ToCp866("Введите номер функции: "));
+    console.WriteInteger(2);
+    console.Wait(0);
+    console.ClearScreen();
+    console.MoveCursor(3, 2);
+    console.WriteText(ToCp866("Процесс прерван!!!"));
+    console.HideCursor();
+    input.Write(" ");
+    console.ReadKey();  // the program's last key: the final page follows
+  }
+  std::string text = Drain(output.read_end);
+  EXPECT_EQ(text, "Введите номер функции: 2\n\f\n\n  Процесс прерван!!!\n");
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+}
+
+TEST(TerminalBackend, WaitBlocksForItsTimeOnTheMonotonicClock) {
+  Pipe input;
+  Pipe output;
+  Screen screen;
+  TerminalBackend backend(screen, input.read_end, output.write_end, nullptr, ColourDepth::kSixteen);
+  auto start = std::chrono::steady_clock::now();
+  backend.Wait(0);
+  auto after_zero = std::chrono::steady_clock::now();
+  backend.Wait(30);
+  auto after_wait = std::chrono::steady_clock::now();
+  EXPECT_LT(after_zero - start, std::chrono::milliseconds(5));
+  EXPECT_GE(after_wait - after_zero, std::chrono::milliseconds(30));
+  EXPECT_LT(after_wait - after_zero, std::chrono::milliseconds(200));
+  TimeOfDay now = backend.Now();
+  EXPECT_TRUE(now.hour >= 0 && now.hour < 24 && now.minute < 60 && now.second < 61 &&
+              now.hundredths >= 0 && now.hundredths < 100);
+}
+
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_row = 30;
+    size.ws_col = 100;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    ASSERT_EQ(tcgetattr(slave_, &original_), 0);
+  }
+  void TearDown() override {
+    close(master_);
+    close(slave_);
+  }
+  void Resize(int columns, int rows) const {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  int master_ = -1;
+  int slave_ = -1;
+  termios original_{};
+};
+
+TEST_F(PseudoTerminal, RawWhileRunningAndEverythingUndoneAtTheEnd) {
+  Screen screen;
+  std::string shown;
+  {
+    TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+    termios raw{};
+    ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+
+    Console console(backend, screen);
+    console.MoveCursor(1, 3);
+    console.WriteText("prompt: ");
+    // Ctrl+C is a key, Ctrl+J and Enter stay apart.
+    ASSERT_EQ(write(master_, "\x03\n\r", 3), 3);
+    EXPECT_EQ(console.ReadKey(), 3);
+    EXPECT_EQ(console.ReadKey(), 10);
+    EXPECT_EQ(console.ReadKey(), 13);
+    shown = Drain(master_);
+    EXPECT_EQ(shown.find(kEnterModes), 0u);
+    EXPECT_NE(shown.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(shown.find("prompt:"), std::string::npos);
+
+    console.WriteText("more");
+    backend.Finish();
+    backend.Finish();
+  }
+  std::string ending = Drain(master_);
+  // The last frame, then the modes undone and the cursor below the text.
+  std::size_t leave = ending.find(LeaveBytes(4, 30));
+  ASSERT_NE(leave, std::string::npos) << ending;
+  EXPECT_LT(ending.find("more"), leave);
+  EXPECT_EQ(ending.find("\x1b[2J"), std::string::npos);
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_lflag, original_.c_lflag);
+  EXPECT_EQ(after.c_iflag, original_.c_iflag);
+  EXPECT_EQ(after.c_oflag, original_.c_oflag);
+  EXPECT_EQ(after.c_cc[VMIN], original_.c_cc[VMIN]);
+}
+
+TEST_F(PseudoTerminal, PollingDrawsAtMostEvery16Ms) {
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  Console console(backend, screen);
+  console.Wait(0);
+  Drain(master_, 0);
+  console.WriteText("step-1");
+  EXPECT_FALSE(console.KeyWaiting());  // just drawn: this change waits
+  EXPECT_EQ(Drain(master_, 0).find("step-1"), std::string::npos);
+  usleep(20'000);
+  EXPECT_FALSE(console.KeyWaiting());
+  EXPECT_NE(Drain(master_, 0).find("step-1"), std::string::npos);
+  usleep(20'000);
+  EXPECT_FALSE(console.KeyWaiting());  // nothing changed: nothing sent
+  EXPECT_EQ(Drain(master_, 0), "");
+  backend.Finish();
+  Drain(master_);
+}
+
+// A search polls millions of times a second; the keyboard is looked at about
+// once a millisecond, so a key typed is seen within a few.
+TEST_F(PseudoTerminal, AKeyTypedDuringPollingIsSeenWithinMilliseconds) {
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  std::vector<std::chrono::microseconds> delays;
+  for (int trial = 0; trial < 7; ++trial) {
+    EXPECT_GT(SpinUntilKey(backend, std::chrono::milliseconds(3)), std::chrono::milliseconds(2));
+    ASSERT_EQ(write(master_, "k", 1), 1);
+    delays.push_back(SpinUntilKey(backend));
+    EXPECT_EQ(backend.ReadKey(), 'k');
+  }
+  std::sort(delays.begin(), delays.end());
+  EXPECT_LT(delays[delays.size() / 2], std::chrono::milliseconds(4));
+  EXPECT_LT(delays.back(), std::chrono::milliseconds(100));
+  backend.Finish();
+  Drain(master_);
+}
+
+// Flushing the keyboard (KeyWaiting, ReadKey, ... until no key is left) must
+// see what arrived after the last poll, not a millisecond-old answer.
+TEST_F(PseudoTerminal, FlushingTheKeyboardTakesKeysThatArrivedSinceThePoll) {
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  Console console(backend, screen);
+  ASSERT_EQ(write(master_, "a", 1), 1);
+  ASSERT_LT(SpinUntilKey(backend), std::chrono::milliseconds(100));
+  ASSERT_EQ(write(master_, "b", 1), 1);
+  pollfd arrived{slave_, POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 100), 1);  // b is there, a is taken
+  console.FlushKeyboard();
+  EXPECT_EQ(poll(&arrived, 1, 0), 0) << "b was left for the next reader";
+  EXPECT_FALSE(console.KeyWaiting());
+  backend.Finish();
+  Drain(master_);
+}
+
+// The notice alone was drawn (the window never grew): the end must still undo
+// the modes sent with it, cursor shown and autowrap on, below the notice.
+TEST_F(PseudoTerminal, EndingInASmallWindowUndoesTheModes) {
+  Resize(60, 20);
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  Console console(backend, screen);
+  console.WriteText("picture");
+  console.Wait(0);
+  EXPECT_EQ(Drain(master_).find(kEnterModes), 0u);
+  backend.Finish();
+  EXPECT_EQ(Drain(master_), LeaveBytes(2, 20));
+}
+
+// A signal that ends the program restores the terminal from its handler:
+// the modes undone once a frame sent them, nothing written before that.
+TEST_F(PseudoTerminal, ASignalUndoesWhatWasSentAndNothingElse) {
+  for (bool drawn : {false, true}) {
+    Drain(master_, 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Screen screen;
+      TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+      Console console(backend, screen);
+      if (drawn) {
+        console.MoveCursor(1, 3);
+        console.WriteText("prompt");
+        console.Wait(0);
+      }
+      raise(SIGTERM);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "drawn " << drawn;
+    std::string shown = Drain(master_);
+    if (drawn) {
+      std::string leave = "\x18" + LeaveBytes(4, 30);
+      ASSERT_GE(shown.size(), leave.size());
+      EXPECT_EQ(shown.substr(shown.size() - leave.size()), leave);
+    } else {
+      EXPECT_EQ(shown, "");
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, original_.c_lflag) << "drawn " << drawn;
+  }
+}
+
+TEST_F(PseudoTerminal, SmallWindowShowsANoticeUntilItIsLargeEnough) {
+  Resize(60, 20);
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  Console console(backend, screen);
+  console.WriteText("picture");
+  console.Wait(0);
+  std::string shown = Drain(master_);
+  EXPECT_NE(shown.find("Увеличьте окно терминала до 80x25"), std::string::npos);
+  EXPECT_EQ(shown.find("picture"), std::string::npos);
+
+  Resize(80, 25);
+  raise(SIGWINCH);
+  console.Wait(0);
+  shown = Drain(master_);
+  EXPECT_NE(shown.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(shown.find("picture"), std::string::npos);
+  backend.Finish();
+  Drain(master_);
+}
+
+}  // namespace
+}  // namespace screen
