@@ -7,12 +7,12 @@
 
 #include "screen/intro_farewell.h"
 #include "screen/reveal_effects.h"
-#include "support/scripted_console.h"
+#include "support/test_console.h"
 
 namespace dialogs {
 namespace {
 
-using testing_support::ScriptedConsole;
+using screen::TestConsole;
 
 // A key as the keyboard delivers it: a code, or 0 and a scan code.
 struct Press {
@@ -25,7 +25,7 @@ constexpr Press kEnterKey{screen::kEnter};
 
 // The menu's box on screen with item 1 highlighted, as the two callers leave
 // it; keys start after that.
-void OpenMenu(ScriptedConsole& sc, int menu) {
+void OpenMenu(TestConsole& sc, int menu) {
   if (menu == 1) {
     bool intro_shown = true;
     screen::ShowIntroAndChoiceBox(sc.console, intro_shown);
@@ -36,7 +36,7 @@ void OpenMenu(ScriptedConsole& sc, int menu) {
   sc.StartKeysAt(sc.backend.now_ms() + 100);
 }
 
-void Script(ScriptedConsole& sc, const std::vector<Press>& keys) {
+void Script(TestConsole& sc, const std::vector<Press>& keys) {
   for (const Press& p : keys) {
     if (p.extended) {
       sc.ExtendedKey(p.code);
@@ -52,7 +52,7 @@ std::vector<int> ItemRows(int menu, int item) {
 }
 
 // Every cell of the item's rectangle in these colours.
-void ExpectItemColours(const ScriptedConsole& sc, int menu, int item, int background, int ink) {
+void ExpectItemColours(const TestConsole& sc, int menu, int item, int background, int ink) {
   for (int row : ItemRows(menu, item)) {
     for (int column = 23; column <= 56; ++column) {
       const screen::Cell& cell = sc.screen.at(column, row);
@@ -76,7 +76,7 @@ class SelectMenuItemCase : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(SelectMenuItemCase, ChoosesAndLeavesTheColours) {
   const MenuCase& c = GetParam();
-  ScriptedConsole sc;
+  TestConsole sc;
   OpenMenu(sc, c.menu);
   int tones_before = sc.CountTones(500, 20);
   Script(sc, c.keys);
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{2, {kUp, kEnterKey}, 3, 0}, MenuCase{2, {kDown, kEnterKey}, 2, 0}));
 
 TEST(SelectMenuItem, KeysPressedDuringAMoveAreLost) {
-  ScriptedConsole sc;
+  TestConsole sc;
   OpenMenu(sc, 1);
   std::int64_t t = sc.next_key_ms;
   // The move runs about 181 + 543 ms; the second Down falls inside it.
@@ -124,7 +124,7 @@ TEST(SelectMenuItem, KeysPressedDuringAMoveAreLost) {
 }
 
 TEST(SelectMenuItem, BlinksFourTimesBeforeReturning) {
-  ScriptedConsole sc;
+  TestConsole sc;
   OpenMenu(sc, 2);
   std::int64_t enter_ms = sc.next_key_ms;
   std::vector<int> waits;
@@ -139,7 +139,7 @@ TEST(SelectMenuItem, BlinksFourTimesBeforeReturning) {
 }
 
 TEST(SelectMenuItem, AMoveRepaintsOldItemQuicklyAndNewItemSlowly) {
-  ScriptedConsole sc;
+  TestConsole sc;
   OpenMenu(sc, 1);
   std::vector<int> waits;
   sc.backend.on_wait = [&waits](int ms) {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "engine/real.h"
-#include "support/scripted_console.h"
+#include "support/test_console.h"
 
 namespace dialogs {
 namespace {
 
 using engine::Extended;
 using engine::Real;
-using testing_support::ScriptedConsole;
+using screen::TestConsole;
 
 // The box is open 1600 ms after the call (two pauses of 500 ms, 40 steps of
 // 15 ms); keys before that are flushed by design, so scripts start later.
@@ -31,7 +31,7 @@ struct DialogRun {
 };
 
 // Runs the dialog for row with the keys already scripted on sc.
-DialogRun RunDialog(ScriptedConsole& sc, int row, Real first = R(1), Real second = R(2)) {
+DialogRun RunDialog(TestConsole& sc, int row, Real first = R(1), Real second = R(2)) {
   DialogRun run{first, second, false};
   ParameterDialog(sc.console, row, run.first, run.second, run.all_defaults);
   return run;
@@ -49,7 +49,7 @@ class UpperFieldText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(UpperFieldText, AcceptedValueOrRefusal) {
   const TextCase& c = GetParam();
-  ScriptedConsole sc;
+  TestConsole sc;
   sc.StartKeysAt(kFirstKeyMs);
   sc.Entry(c.text);
   if (!c.value) sc.Entry("3");
@@ -124,7 +124,7 @@ class SenseRefusal : public ::testing::TestWithParam<SenseCase> {};
 
 TEST_P(SenseRefusal, RefusedLikeABadText) {
   const SenseCase& c = GetParam();
-  ScriptedConsole sc;
+  TestConsole sc;
   sc.StartKeysAt(kFirstKeyMs);
   for (const char* entry : c.entries) sc.Entry(entry);
   DialogRun run = RunDialog(sc, c.row);
@@ -158,7 +158,7 @@ TEST(ParameterDialog, EmptyFieldsTakeTheDefaultsAsWritten) {
       {4, "0.00001000", "0.50000000", 0.5L, R(0.00001L).value()},
   };
   for (const auto& c : cases) {
-    ScriptedConsole sc;
+    TestConsole sc;
     sc.StartKeysAt(kFirstKeyMs);
     sc.Entry("");
     sc.Entry("");
@@ -178,7 +178,7 @@ TEST(ParameterDialog, EmptyFieldsTakeTheDefaultsAsWritten) {
 }
 
 TEST(ParameterDialog, OpensWithTwoPausesAroundABlackClear) {
-  ScriptedConsole sc;
+  TestConsole sc;
   sc.console.SetBackground(1);
   sc.console.MoveCursor(1, 1);
   sc.console.WriteChar('X');  // what the previous screen left
@@ -223,7 +223,7 @@ struct GlyphLog {
     int glyph;
   };
   std::vector<Shown> shown;
-  void Attach(ScriptedConsole& sc) {
+  void Attach(TestConsole& sc) {
     sc.backend.on_wait = [this, &sc](int ms) {
       if (ms != 115) return;
       int column = sc.screen.cursor_column() - 1;
@@ -234,7 +234,7 @@ struct GlyphLog {
 };
 
 TEST(ParameterDialog, EighteenthDigitIsRefusedAndTheCursorSitsInColumn48) {
-  ScriptedConsole sc;
+  TestConsole sc;
   GlyphLog log;
   log.Attach(sc);
   sc.StartKeysAt(kFirstKeyMs);
@@ -251,7 +251,7 @@ TEST(ParameterDialog, EighteenthDigitIsRefusedAndTheCursorSitsInColumn48) {
 }
 
 TEST(ParameterDialog, GlyphsRunOnBetweenFieldsAndRestartAfterARefusal) {
-  ScriptedConsole sc;
+  TestConsole sc;
   GlyphLog log;
   log.Attach(sc);
   sc.StartKeysAt(kFirstKeyMs);
@@ -284,7 +284,7 @@ TEST(ParameterDialog, GlyphsRunOnBetweenFieldsAndRestartAfterARefusal) {
 }
 
 TEST(ParameterDialog, CtrlEnterEndsTheDialogWithNothingStored) {
-  ScriptedConsole sc;
+  TestConsole sc;
   GlyphLog log;
   log.Attach(sc);
   sc.StartKeysAt(kFirstKeyMs);
@@ -306,7 +306,7 @@ TEST(ParameterDialog, CtrlEnterEndsTheDialogWithNothingStored) {
 }
 
 TEST(ParameterDialog, RefusedKeysCostOneShortToneEach) {
-  ScriptedConsole sc;
+  TestConsole sc;
   sc.StartKeysAt(kFirstKeyMs);
   sc.Key(screen::kBackspace);  // on an empty field
   sc.Key('1');
@@ -326,7 +326,7 @@ TEST(ParameterDialog, RefusedKeysCostOneShortToneEach) {
 }
 
 TEST(ParameterDialog, KeysTypedWhileTheBoxOpensAreLost) {
-  ScriptedConsole sc;
+  TestConsole sc;
   sc.backend.PressText("5", 1200);  // OpenBox runs from 1000 to 1600 ms
   sc.StartKeysAt(kFirstKeyMs);
   sc.Entry("");

@@ -127,64 +127,49 @@ TEST(ShowProgress, FunctionValueBeyondARealShowsInExponentForm) {
   EXPECT_EQ(t.Text(14, 58, 75), "1.3000000000000000");
 }
 
-// A backend that notes, at every pause, how far the data column has come.
-class RevealRecorder : public screen::TestBackend {
- public:
-  explicit RevealRecorder(const screen::Screen& screen) : screen_(screen) {}
-  void Wait(int ms) override {
-    if (ms == 60) {
-      int written = 0;
-      while (written < 18 && screen_.at(9 + written, 9).ch != ' ') ++written;
-      columns_at_pause.push_back(written);
-      tolerance_at_pause.push_back(screen_.at(25, 21).ch != ' ');
-    }
-    TestBackend::Wait(ms);
-  }
+TEST(ShowSearchData, DefaultsRevealedColumnByColumnWithClicks) {
+  screen::TestConsole t;
+  // At every pause, how far the data column has come.
   std::vector<int> columns_at_pause;
   std::vector<bool> tolerance_at_pause;
-
- private:
-  const screen::Screen& screen_;
-};
-
-TEST(ShowSearchData, DefaultsRevealedColumnByColumnWithClicks) {
-  screen::Screen screen;
-  RevealRecorder backend(screen);
-  screen::Console console(backend, screen);
-  ShowSearchData(console, Real::Constant(-10), Real::Constant(10), Real::Constant(-10),
+  t.backend.on_wait = [&](int ms) {
+    if (ms != 60) return;
+    int written = 0;
+    while (written < 18 && t.screen.at(9 + written, 9).ch != ' ') ++written;
+    columns_at_pause.push_back(written);
+    tolerance_at_pause.push_back(t.screen.at(25, 21).ch != ' ');
+  };
+  ShowSearchData(t.console, Real::Constant(-10), Real::Constant(10), Real::Constant(-10),
                  Real::Constant(10), Real::Constant(-10), Real::Constant(10),
                  Real::Constant(0.00001L));
 
-  auto text = [&](int row, int first, int last) {
-    return screen::FromCp866(screen.RowText(row).substr(first - 1, last - first + 1));
-  };
-  for (int row : {9, 13, 17}) EXPECT_EQ(text(row, 9, 26), "-10.00000000000000") << row;
-  for (int row : {10, 14, 18}) EXPECT_EQ(text(row, 9, 26), "10.000000000000000") << row;
-  EXPECT_EQ(text(21, 7, 25), "0.00001000000000000");
-  EXPECT_EQ(text(9, 8, 8), " ");
-  EXPECT_EQ(text(9, 27, 27), " ");
-  EXPECT_EQ(text(21, 6, 6), " ");
-  EXPECT_EQ(text(21, 26, 26), " ");
-  for (int column = 7; column <= 25; ++column) EXPECT_EQ(screen.at(column, 21).ink, 15);
-  EXPECT_EQ(screen.at(26, 18).ink, 15);
-  EXPECT_EQ(screen.at(26, 18).background, 0);
+  for (int row : {9, 13, 17}) EXPECT_EQ(t.Text(row, 9, 26), "-10.00000000000000") << row;
+  for (int row : {10, 14, 18}) EXPECT_EQ(t.Text(row, 9, 26), "10.000000000000000") << row;
+  EXPECT_EQ(t.Text(21, 7, 25), "0.00001000000000000");
+  EXPECT_EQ(t.Text(9, 8, 8), " ");
+  EXPECT_EQ(t.Text(9, 27, 27), " ");
+  EXPECT_EQ(t.Text(21, 6, 6), " ");
+  EXPECT_EQ(t.Text(21, 26, 26), " ");
+  for (int column = 7; column <= 25; ++column) EXPECT_EQ(t.screen.at(column, 21).ink, 15);
+  EXPECT_EQ(t.screen.at(26, 18).ink, 15);
+  EXPECT_EQ(t.screen.at(26, 18).background, 0);
 
   // One more column at each of the 18 pauses; the tolerance's 19th character
   // only after the last one.
   std::vector<int> expected;
   for (int k = 1; k <= 18; ++k) expected.push_back(k);
-  EXPECT_EQ(backend.columns_at_pause, expected);
-  EXPECT_EQ(backend.tolerance_at_pause, std::vector<bool>(18, false));
+  EXPECT_EQ(columns_at_pause, expected);
+  EXPECT_EQ(tolerance_at_pause, std::vector<bool>(18, false));
 
   // 18 x (60 ms + a 10 ms click of 50 Hz).
-  ASSERT_EQ(backend.tones().size(), 18u);
-  for (std::size_t i = 0; i < backend.tones().size(); ++i) {
-    const screen::ToneEvent& tone = backend.tones()[i];
+  ASSERT_EQ(t.backend.tones().size(), 18u);
+  for (std::size_t i = 0; i < t.backend.tones().size(); ++i) {
+    const screen::ToneEvent& tone = t.backend.tones()[i];
     EXPECT_EQ(tone.hertz, 50);
     EXPECT_EQ(tone.start_ms, static_cast<std::int64_t>(70 * i + 60));
     EXPECT_EQ(tone.duration(), 10);
   }
-  EXPECT_EQ(backend.now_ms(), 18 * 70);
+  EXPECT_EQ(t.backend.now_ms(), 18 * 70);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "support/scripted_console.h"
+#include "support/test_console.h"
 
 namespace dialogs {
 namespace {
 
-using testing_support::ScriptedConsole;
+using screen::TestConsole;
 
 constexpr const char* kMenuTitle = "╔═════════════ Что дальше? ════════════╗";
 constexpr const char* kHelpTitle = "╔═════════════ ЧТО ЭТО БЫЛО? или Небольшой help ═════════════╗";
@@ -18,27 +18,27 @@ constexpr const char* kHelpTitle = "╔═════════════ �
 // Counts how often the help screen came up (by its title row), watching every
 // pause of the animations.
 struct Watch {
-  explicit Watch(ScriptedConsole& c) : console(c) {
+  explicit Watch(TestConsole& c) : console(c) {
     console.backend.on_wait = [this](int) {
       bool help = console.Text(4, 10, 71) == kHelpTitle;
       if (help && !help_shown) ++help_visits;
       help_shown = help;
     };
   }
-  ScriptedConsole& console;
+  TestConsole& console;
   bool help_shown = false;
   int help_visits = 0;
 };
 
 // Opening the box, the first highlight, the help's curtain: each key comes
 // when the menu or the help is waiting for it.
-ScriptedConsole& Slow(ScriptedConsole& c) {
+TestConsole& Slow(TestConsole& c) {
   c.key_gap_ms = 4000;
   c.StartKeysAt(2000);
   return c;
 }
 
-void ExpectMenuWithFirstItemHighlighted(const ScriptedConsole& c) {
+void ExpectMenuWithFirstItemHighlighted(const TestConsole& c) {
   EXPECT_EQ(c.Text(8, 20, 59), kMenuTitle);
   EXPECT_EQ(c.Text(10, 20, 59), "║         Повторить ещё разок          ║");
   for (int column = 23; column <= 56; ++column) {
@@ -48,7 +48,7 @@ void ExpectMenuWithFirstItemHighlighted(const ScriptedConsole& c) {
 }
 
 TEST(WhatNextMenu, EnterAtOnceSearchesAgain) {
-  ScriptedConsole c;
+  TestConsole c;
   Slow(c).Key(screen::kEnter);
   EXPECT_EQ(WhatNextMenu(c.console), WhatNextChoice::kSearchAgain);
   ExpectMenuWithFirstItemHighlighted(c);
@@ -58,7 +58,7 @@ TEST(WhatNextMenu, EnterAtOnceSearchesAgain) {
 }
 
 TEST(WhatNextMenu, HelpTwiceThenRepeatReturnsOnce) {
-  ScriptedConsole c;
+  TestConsole c;
   Watch watch(c);
   Slow(c);
   c.ExtendedKey(screen::kScanUp);  // wraps to item 3, the help
@@ -80,7 +80,7 @@ TEST(WhatNextMenu, HelpTwiceThenRepeatReturnsOnce) {
 }
 
 TEST(WhatNextMenu, QuitAfterHelpPlaysTheFarewell) {
-  ScriptedConsole c;
+  TestConsole c;
   Watch watch(c);
   Slow(c);
   c.ExtendedKey(screen::kScanUp);
@@ -98,7 +98,7 @@ TEST(WhatNextMenu, QuitAfterHelpPlaysTheFarewell) {
 }
 
 TEST(ShowHelp, AnArrowLeavingTheHelpDoesNotMoveTheHighlight) {
-  ScriptedConsole c;
+  TestConsole c;
   Watch watch(c);
   Slow(c);
   c.ExtendedKey(screen::kScanUp);
@@ -112,7 +112,7 @@ TEST(ShowHelp, AnArrowLeavingTheHelpDoesNotMoveTheHighlight) {
 }
 
 TEST(ShowHelp, AKeyTypedDuringTheCurtainEndsItAtOnce) {
-  ScriptedConsole c;
+  TestConsole c;
   c.backend.PressKey('k', 100);  // long before the curtain is down
   ShowHelp(c.console);
   EXPECT_EQ(c.Text(4, 10, 71), kHelpTitle);

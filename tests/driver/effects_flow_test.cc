@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp866.h"
 #include "console/screen_model.h"
 #include "driver/mode_stages.h"
 #include "driver/program_state.h"
@@ -23,110 +21,33 @@
 namespace driver {
 namespace {
 
-std::string DumpScreen(const screen::Screen& s) {
-  std::string out;
-  for (int row = 1; row <= screen::kRows; ++row) {
-    std::string line = s.RowText(row);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += screen::FromCp866(line);
-    out += '\n';
+// A whole run on the test console with keys typed as the user types them (see
+// TestBackend::Type). The screen is noted whenever a typed key is taken and
+// whenever a box starts to open (its hum starts at 20 Hz).
+struct Flow {
+  Flow() {
+    backend.on_typed_key = [this](std::size_t index) {
+      at_key.push_back(c.Dump());
+      if (on_key) on_key(index);
+    };
+    backend.on_tone = [this](int hertz) {
+      if (hertz == 20) boxes_opened.push_back(c.Dump());
+    };
   }
-  return out;
-}
+  screen::TestConsole c;
+  screen::Screen& screen = c.screen;
+  screen::TestBackend& backend = c.backend;
+  screen::Console& console = c.console;
+  ProgramState state;
+  std::unique_ptr<ModeStages> stages = MakeEffectsStages(console);
 
-std::string TextOf(const screen::Screen& s, int row, int first, int last) {
-  return screen::FromCp866(s.RowText(row).substr(static_cast<std::size_t>(first - 1),
-                                                 static_cast<std::size_t>(last - first + 1)));
-}
-
-// Keys that the user types only once the program waits for one: a key read
-// takes the next typed key at once; a program that animates while it polls
-// (the parameter fields) sees it at its first poll after a pause that
-// followed a poll with nothing waiting. So no key is lost to a flush, and the
-// virtual clock runs exactly as long as the program's own pauses. Keys
-// scripted on the base backend (timed, or after a number of polls) come first.
-// The screen is noted whenever a typed key is taken and whenever a box starts
-// to open (its hum starts at 20 Hz).
-class TypingBackend : public screen::TestBackend {
- public:
-  explicit TypingBackend(const screen::Screen& s) : screen_(s) {}
-
-  void Type(int code) { typed_.push_back({code, -1}); }
-  void TypeExtended(int scan_code) { typed_.push_back({screen::kExtendedPrefix, scan_code}); }
-
-  bool KeyWaiting() override {
-    if (TestBackend::KeyWaiting()) return true;
-    if (armed_ && waited_ && !typed_.empty()) {
-      Release();
-      return TestBackend::KeyWaiting();
-    }
-    armed_ = true;
-    waited_ = false;
-    return false;
-  }
-  int ReadKey() override {
-    armed_ = false;
-    if (pending_keys() == 0) {
-      if (typed_.empty()) throw screen::InputClosed();
-      Release();
-    }
-    return TestBackend::ReadKey();
-  }
-  void ToneOn(int hertz) override {
-    armed_ = false;
-    if (hertz == 20) boxes_opened.push_back(DumpScreen(screen_));
-    TestBackend::ToneOn(hertz);
-  }
-  void ToneOff() override {
-    armed_ = false;
-    TestBackend::ToneOff();
-  }
-  void Wait(int ms) override {
-    waited_ = true;
-    TestBackend::Wait(ms);
-  }
-
-  std::size_t typed_left() const { return typed_.size(); }
   // The screen when each typed key was taken, and before each box opened.
   std::vector<std::string> at_key;
   std::vector<std::string> boxes_opened;
   // Called when the typed key with this index (from 0) is taken.
   std::function<void(std::size_t index)> on_key;
 
- private:
-  struct Typed {
-    int code;
-    int scan_code;  // -1 unless extended
-  };
-  void Release() {
-    Typed key = typed_.front();
-    typed_.pop_front();
-    at_key.push_back(DumpScreen(screen_));
-    PressKey(key.code, now_ms());
-    if (key.scan_code >= 0) PressKey(key.scan_code, now_ms());
-    if (on_key) on_key(at_key.size() - 1);
-  }
-
-  const screen::Screen& screen_;
-  std::deque<Typed> typed_;
-  bool armed_ = false;
-  bool waited_ = false;
-};
-
-struct Flow {
-  screen::Screen screen;
-  TypingBackend backend{screen};
-  screen::Console console{backend, screen};
-  ProgramState state;
-  std::unique_ptr<ModeStages> stages = MakeEffectsStages(console);
-
-  int CountTones(int hertz, int ms) const {
-    int n = 0;
-    for (const screen::ToneEvent& tone : backend.tones()) {
-      if (tone.hertz == hertz && tone.duration() == ms) ++n;
-    }
-    return n;
-  }
+  int CountTones(int hertz, int ms) const { return c.CountTones(hertz, ms); }
   void Up() { backend.TypeExtended(screen::kScanUp); }
   void Down() { backend.TypeExtended(screen::kScanDown); }
   void Key(int code) { backend.Type(code); }
@@ -170,7 +91,7 @@ TEST(EffectsFlow, TwoSearchesWithHelpFromIntroToFarewell) {
   EXPECT_EQ(RunSearchCycle(f.state, *f.stages), 0);
   EXPECT_EQ(f.backend.typed_left(), 0u);
   EXPECT_EQ(f.backend.pending_keys(), 0u);
-  const std::vector<std::string>& at = f.backend.at_key;
+  const std::vector<std::string>& at = f.at_key;
   ASSERT_EQ(at.size(), 15u);
 
   EXPECT_TRUE(Shows(at[0], "Выберите функцию")) << at[0];
@@ -227,17 +148,17 @@ TEST(EffectsFlow, KeyDuringTheSecondRunGoesStraightToTheMenu) {
   f.Key(screen::kEnter);
   // The first run polls the keyboard about a thousand times (once per scan
   // step); the key arrives half-way through the second.
-  f.backend.on_key = [&](std::size_t index) {
+  f.on_key = [&](std::size_t index) {
     if (index == 1) f.backend.PressKeyAfterPolls('!', 1500);
   };
 
   EXPECT_EQ(RunSearchCycle(f.state, *f.stages), 0);
-  ASSERT_EQ(f.backend.at_key.size(), 8u);
+  ASSERT_EQ(f.at_key.size(), 8u);
   EXPECT_EQ(f.backend.pending_keys(), 0u);  // the menu's flush took the key
 
   // The search screen as the what-next box began to open: the run of x2 was
   // under way, x3 not yet searched.
-  const std::vector<std::string>& boxes = f.backend.boxes_opened;
+  const std::vector<std::string>& boxes = f.boxes_opened;
   ASSERT_GE(boxes.size(), 4u);  // choice box, dialog, what-next, ...
   const std::string& interrupted = boxes[2];
   EXPECT_TRUE(Shows(interrupted, "Поиск по x2:")) << interrupted;
@@ -245,10 +166,10 @@ TEST(EffectsFlow, KeyDuringTheSecondRunGoesStraightToTheMenu) {
   EXPECT_TRUE(Shows(interrupted, "x3 = 1.0000000000000000"));
   // The menu came without the after-search tones and without a key wait:
   // the next key the program asked for was the menu's.
-  EXPECT_TRUE(Shows(f.backend.at_key[2], "Что дальше?"));
+  EXPECT_TRUE(Shows(f.at_key[2], "Что дальше?"));
   EXPECT_EQ(f.CountTones(1000, 50), 2 + 2 + 2);
   // Searching again shows the function menu without the intro.
-  EXPECT_TRUE(Shows(f.backend.at_key[3], "Выберите функцию"));
+  EXPECT_TRUE(Shows(f.at_key[3], "Выберите функцию"));
   EXPECT_EQ(f.CountTones(31, 120), 3 + 2);
 }
 
@@ -261,16 +182,16 @@ TEST(EffectsFlow, KeyDuringTheSearchScreenTonesDoesNotInterrupt) {
   f.Key(screen::kEnter);  // leave
   // CTRL+ENTER is followed by the dialog's one-second pause, then the search
   // screen's curtain and data column, one second, and the first tone.
-  f.backend.on_key = [&](std::size_t index) {
+  f.on_key = [&](std::size_t index) {
     if (index == 1) {
       f.backend.PressKey('!', f.backend.now_ms() + 1000 + kCurtain + 18 * 70 + 1000 + 25);
     }
   };
 
   EXPECT_EQ(RunSearchCycle(f.state, *f.stages), 0);
-  ASSERT_EQ(f.backend.at_key.size(), 5u);
+  ASSERT_EQ(f.at_key.size(), 5u);
   // The search ran to its end: the final panel and the after-search tones.
-  EXPECT_TRUE(Shows(f.backend.at_key[2], "║             141      ║")) << f.backend.at_key[2];
+  EXPECT_TRUE(Shows(f.at_key[2], "║             141      ║")) << f.at_key[2];
   EXPECT_EQ(f.CountTones(1000, 50), 4);
   EXPECT_EQ(f.CountTones(500, 20), 0);
   EXPECT_EQ(f.backend.pending_keys(), 0u);
@@ -289,9 +210,9 @@ TEST(EffectsStages, SearchScreenWithDataColumnThenTwoTones) {
   Flow f;
   ProgramState state = DefaultsOrdered();
   f.stages->SearchScreen(state);
-  EXPECT_EQ(TextOf(f.screen, 2, 38, 49), "x1 + x2 + x3");
-  EXPECT_EQ(TextOf(f.screen, 17, 9, 26), "-10.00000000000000");
-  EXPECT_EQ(TextOf(f.screen, 21, 7, 25), "0.00001000000000000");
+  EXPECT_EQ(f.c.Text(2, 38, 49), "x1 + x2 + x3");
+  EXPECT_EQ(f.c.Text(17, 9, 26), "-10.00000000000000");
+  EXPECT_EQ(f.c.Text(21, 7, 25), "0.00001000000000000");
   const std::vector<screen::ToneEvent>& tones = f.backend.tones();
   ASSERT_EQ(tones.size(), 17u + 18u + 2u);
   const std::int64_t data_done = kCurtain + 18 * 70;
@@ -302,7 +223,7 @@ TEST(EffectsStages, SearchScreenWithDataColumnThenTwoTones) {
   EXPECT_EQ(tones[36].start_ms, data_done + 1100);
   EXPECT_EQ(tones[36].duration(), 50);
   EXPECT_EQ(f.backend.now_ms(), kSearchScreen);
-  EXPECT_TRUE(f.backend.at_key.empty());
+  EXPECT_TRUE(f.at_key.empty());
 }
 
 TEST(EffectsStages, AfterSearchDropsAKeyTypedDuringTheTones) {
@@ -330,7 +251,7 @@ TEST(EffectsStages, NumericFailureNoticeThenKeyThenMenu) {
   f.Key(screen::kEnter);  // leave
   EXPECT_EQ(f.stages->AfterNumericFailure(state, 2), 0);
 
-  const std::string& notice = f.backend.at_key[0];
+  const std::string& notice = f.at_key[0];
   EXPECT_TRUE(Shows(notice, "\nПоиск остановлен: переполнение при поиске по x2.\n")) << notice;
   EXPECT_TRUE(Shows(notice, "\nУменьшите начальный шаг или пределы.\n"));
   EXPECT_TRUE(Shows(notice, "Найденные минимумы:"));  // the search screen stays above
@@ -351,21 +272,21 @@ TEST(EffectsStages, NumericFailureNoticeColoursAndNoScroll) {
   Flow f;
   ProgramState state = DefaultsOrdered();
   screen::PresentPicture(f.console, 4, 1);
-  const std::string top_row = TextOf(f.screen, 1, 1, 80);
-  f.backend.on_key = [&](std::size_t index) {
+  const std::string top_row = f.c.Text(1, 1, 80);
+  f.on_key = [&](std::size_t index) {
     if (index != 0) return;  // the key after the notice
     for (int column = 1; column <= 48; ++column) {
       EXPECT_EQ(f.screen.at(column, 23).ink, 12) << column;
       EXPECT_EQ(f.screen.at(column, 23).background, 0) << column;
     }
     EXPECT_EQ(f.screen.at(1, 24).ink, 12);
-    EXPECT_EQ(TextOf(f.screen, 1, 1, 80), top_row);  // nothing scrolled
+    EXPECT_EQ(f.c.Text(1, 1, 80), top_row);  // nothing scrolled
     EXPECT_EQ(f.screen.at(80, 25).ch, ' ');
   };
   f.Key(' ');
   f.Key(screen::kEnter);
   EXPECT_EQ(f.stages->AfterNumericFailure(state, 3), std::nullopt);
-  EXPECT_TRUE(Shows(f.backend.at_key[0], "при поиске по x3."));
+  EXPECT_TRUE(Shows(f.at_key[0], "при поиске по x3."));
 }
 
 }  // namespace

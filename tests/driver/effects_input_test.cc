@@ -4,19 +4,19 @@
 
 #include "engine/real.h"
 #include "engine/search_state.h"
-#include "support/scripted_console.h"
+#include "support/test_console.h"
 
 namespace driver {
 namespace {
 
 using engine::Real;
-using testing_support::ScriptedConsole;
+using screen::TestConsole;
 
 // Long enough for the blink or the one-second CTRL+ENTER pause, the next
 // dialog's pauses and its box to open before its first key.
 constexpr std::int64_t kNextScreenMs = 3000;
 
-void NextScreen(ScriptedConsole& sc) { sc.StartKeysAt(sc.next_key_ms + kNextScreenMs); }
+void NextScreen(TestConsole& sc) { sc.StartKeysAt(sc.next_key_ms + kNextScreenMs); }
 
 bool SameTable(const engine::ParameterTable& a, const engine::ParameterTable& b) {
   for (int r = 1; r <= 4; ++r) {
@@ -28,7 +28,7 @@ bool SameTable(const engine::ParameterTable& a, const engine::ParameterTable& b)
 }
 
 TEST(EffectsInputStage, CtrlEnterInTheSecondDialogSkipsTheRestAndTakesAllDefaults) {
-  ScriptedConsole sc;
+  TestConsole sc;
   ProgramState state;
   state.AllDefaults = true;  // left over from nothing: the stage clears it first
   state.ParameterTable.row(3) = {Real::Constant(-1), Real::Constant(1)};
@@ -56,7 +56,7 @@ TEST(EffectsInputStage, CtrlEnterInTheSecondDialogSkipsTheRestAndTakesAllDefault
 }
 
 TEST(EffectsInputStage, FourDialogsFillTheTableInPlace) {
-  ScriptedConsole sc;
+  TestConsole sc;
   ProgramState state;
   state.IntroShown = true;
   state.ParameterTable = engine::DefaultParameterTable();

@@ -12,23 +12,12 @@
 #include "driver/program_state.h"
 #include "driver/search_cycle.h"
 #include "engine/search_state.h"
-#include "support/hooked_console.h"
+#include "support/test_console.h"
 
 namespace driver {
 namespace {
 
 using engine::Real;
-
-// Rows 1-25 as UTF-8, trailing blanks removed, one line each.
-std::string DumpScreen(const screen::Screen& s) {
-  std::string out;
-  for (int row = 1; row <= screen::kRows; ++row) {
-    std::string bytes = s.RowText(row);
-    while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
-    out += screen::FromCp866(bytes) + "\n";
-  }
-  return out;
-}
 
 // Builds a dump from the rows given (row number, text); other rows empty.
 std::string Page(const std::vector<std::pair<int, std::string>>& rows) {
@@ -53,11 +42,11 @@ class PlainModeTest : public ::testing::Test {
  protected:
   PlainModeTest() {
     state.EffectsMode = false;
-    c.backend.on_clear = [this] { pages.push_back(DumpScreen(c.screen)); };
+    c.backend.on_clear = [this] { pages.push_back(c.Dump()); };
   }
   void Type(std::string_view utf8) { c.backend.PressText(screen::ToCp866(utf8)); }
 
-  screen::HookedConsole c;
+  screen::TestConsole c;
   std::unique_ptr<ModeStages> stages = MakePlainStages(c.console);
   ProgramState state;
   std::vector<std::string> pages;  // the screen as it stood before each clear
@@ -111,17 +100,17 @@ TEST_F(PlainModeTest, ParameterScreenWithTheDefaultsTyped) {
   Type("1\r");
   Type(kDefaultAnswers);
   stages->Input(state);
-  EXPECT_EQ(DumpScreen(c.screen), Page({
-                                      {3, "  Начальное значение x1...-10"},
-                                      {4, "  Конечное значение x1....10"},
-                                      {6, "  Начальное значение x2...-10"},
-                                      {7, "  Конечное значение x2....10"},
-                                      {9, "  Начальное значение x3...-10"},
-                                      {10, "  Конечное значение x3....10"},
-                                      {12, "  Начальный шаг...........0.5"},
-                                      {13, "  Погрешность.............0.00001"},
-                                      {16, "  Пожалуйста, подождите..."},
-                                  }));
+  EXPECT_EQ(c.Dump(), Page({
+                          {3, "  Начальное значение x1...-10"},
+                          {4, "  Конечное значение x1....10"},
+                          {6, "  Начальное значение x2...-10"},
+                          {7, "  Конечное значение x2....10"},
+                          {9, "  Начальное значение x3...-10"},
+                          {10, "  Конечное значение x3....10"},
+                          {12, "  Начальный шаг...........0.5"},
+                          {13, "  Погрешность.............0.00001"},
+                          {16, "  Пожалуйста, подождите..."},
+                      }));
   EXPECT_EQ(c.console.CursorColumn(), 1);
   EXPECT_EQ(c.console.CursorRow(), 17);
   const engine::ParameterTable& defaults = engine::DefaultParameterTable();
@@ -221,19 +210,19 @@ TEST_F(PlainModeTest, ReportRowsAndTheTimeTaken) {
   c.console.MoveCursor(1, 17);
   c.backend.PressKey('x', 70'300);
   EXPECT_EQ(stages->AfterSearch(state), 0);
-  EXPECT_EQ(DumpScreen(c.screen), Page({
-                                      {3, "                  x1 + x2 + x3"},
-                                      {4, "  2.  f(x) = ───────────────────────"},
-                                      {5, "                  x1 * x2 * x3"},
-                                      {8, "   x1_min = 1.000000000"},
-                                      {9, "   x2_min = -0.500000000"},
-                                      {10, "   x3_min = 123456.250000000"},
-                                      {12, "    y_min = -2.000008100"},
-                                      {14, "   dx = 0.000000000000"},
-                                      {15, "    e = 0.000010000000"},
-                                      {17, " всего итераций: 282"},
-                                      {19, " время: 0m:59s:70ms"},
-                                  }));
+  EXPECT_EQ(c.Dump(), Page({
+                          {3, "                  x1 + x2 + x3"},
+                          {4, "  2.  f(x) = ───────────────────────"},
+                          {5, "                  x1 * x2 * x3"},
+                          {8, "   x1_min = 1.000000000"},
+                          {9, "   x2_min = -0.500000000"},
+                          {10, "   x3_min = 123456.250000000"},
+                          {12, "    y_min = -2.000008100"},
+                          {14, "   dx = 0.000000000000"},
+                          {15, "    e = 0.000010000000"},
+                          {17, " всего итераций: 282"},
+                          {19, " время: 0m:59s:70ms"},
+                      }));
   EXPECT_EQ(c.console.CursorRow(), 20);
   EXPECT_EQ(s.SearchEnd.minute, 1);
   EXPECT_EQ(s.SearchEnd.second, 10);
@@ -295,9 +284,9 @@ TEST_F(PlainModeTest, HostPassesTheKeyboardAndShowsNothing) {
   EXPECT_TRUE(host.KeyWaiting());  // consumes nothing
   host.FlushKeyboard();
   EXPECT_FALSE(host.KeyWaiting());
-  const std::string before = DumpScreen(c.screen);
+  const std::string before = c.Dump();
   host.ReportProgress(engine::ProgressReport{});
-  EXPECT_EQ(DumpScreen(c.screen), before);
+  EXPECT_EQ(c.Dump(), before);
   c.backend.Advance(3'723'450);  // 12:00:00.00 + 1:02:03.45
   const engine::ClockReading now = stages->Clock();
   EXPECT_EQ(now.hour, 13);
@@ -317,19 +306,19 @@ TEST_F(PlainFlowTest, FunctionOneWithAllDefaultsTyped) {
   Type(kDefaultAnswers);
   c.backend.PressKey('x', 90'000);  // the key after the report
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(DumpScreen(c.screen), Page({
-                                      {3, "                exp(x1 + x2 + x3)"},
-                                      {4, "  1.  f(x) = ───────────────────────"},
-                                      {5, "                x1 * x2^2 * x3^3"},
-                                      {8, "   x1_min = 0.999980309"},
-                                      {9, "   x2_min = 1.999981229"},
-                                      {10, "   x3_min = 2.999981524"},
-                                      {12, "    y_min = 3.735451793"},
-                                      {14, "   dx = 0.000002239691"},
-                                      {15, "    e = 0.000010000000"},
-                                      {17, " всего итераций: 141"},
-                                      {19, " время: 0m:0s:0ms"},
-                                  }));
+  EXPECT_EQ(c.Dump(), Page({
+                          {3, "                exp(x1 + x2 + x3)"},
+                          {4, "  1.  f(x) = ───────────────────────"},
+                          {5, "                x1 * x2^2 * x3^3"},
+                          {8, "   x1_min = 0.999980309"},
+                          {9, "   x2_min = 1.999981229"},
+                          {10, "   x3_min = 2.999981524"},
+                          {12, "    y_min = 3.735451793"},
+                          {14, "   dx = 0.000002239691"},
+                          {15, "    e = 0.000010000000"},
+                          {17, " всего итераций: 141"},
+                          {19, " время: 0m:0s:0ms"},
+                      }));
   ASSERT_EQ(pages.size(), 3u);  // choice, parameters, report
   EXPECT_EQ(pages[2].substr(pages[2].find("  Пожалуйста")),
             "  Пожалуйста, подождите...\n" + std::string(9, '\n'));

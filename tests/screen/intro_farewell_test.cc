@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "screen/screen_store.h"
-#include "support/hooked_console.h"
+#include "support/test_console.h"
 
 namespace screen {
 namespace {
@@ -29,7 +29,7 @@ void ExpectChoiceBoxWithFunction1Highlighted(const Screen& s) {
 }
 
 TEST(Intro, FlashesThenBannersThenTheMenuOnce) {
-  HookedConsole t;
+  TestConsole t;
   std::vector<int> clear_backgrounds;
   t.backend.on_clear = [&] { clear_backgrounds.push_back(t.screen.background()); };
   bool intro_shown = false;
@@ -65,8 +65,8 @@ TEST(Intro, FlashesThenBannersThenTheMenuOnce) {
 TEST(Intro, LaterCallsSkipTheShowButReseed) {
   // Two consoles whose generators have come different ways reach the same
   // state once the call has reseeded them from the same time of day.
-  HookedConsole a;
-  HookedConsole b;
+  TestConsole a;
+  TestConsole b;
   for (int n = 0; n < 100; ++n) b.console.Random(7);
   bool intro_shown = true;
   ShowIntroAndChoiceBox(a.console, intro_shown);
@@ -80,7 +80,7 @@ TEST(Intro, LaterCallsSkipTheShowButReseed) {
 }
 
 TEST(Farewell, BlanksColumns5To76OfRows1To23AndDropsKeys) {
-  HookedConsole t;
+  TestConsole t;
   t.FillWithMarker();
   t.backend.PressKey('a', 100);
   t.backend.PressExtendedKey(kScanDown, 400);
@@ -99,7 +99,7 @@ TEST(Farewell, BlanksColumns5To76OfRows1To23AndDropsKeys) {
     }
   }
   EXPECT_EQ(t.backend.pending_keys(), 0u);
-  EXPECT_EQ(t.backend.tone_offs, 1);  // the hum falls without a break
+  EXPECT_EQ(t.backend.tone_offs(), 1);  // the hum falls without a break
   EXPECT_EQ(t.backend.waited_ms(), 36 * 20 + 700);
   const auto& tones = t.backend.tones();
   ASSERT_EQ(tones.size(), 36u);
@@ -110,7 +110,7 @@ TEST(Farewell, BlanksColumns5To76OfRows1To23AndDropsKeys) {
 }
 
 TEST(Farewell, FirstRingIsTheOutlineAndTheLastTheCentre) {
-  HookedConsole t;
+  TestConsole t;
   t.FillWithMarker();
   std::vector<std::set<std::pair<int, int>>> rings;  // cells written by each ring
   t.backend.on_wait = [&](int ms) {

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "screen/screen_store.h"
-#include "support/hooked_console.h"
+#include "support/test_console.h"
 
 namespace screen {
 namespace {
 
 using CellSet = std::set<std::pair<int, int>>;
 
-CellSet Drawn(const HookedConsole& t) {
+CellSet Drawn(const TestConsole& t) {
   CellSet cells;
   for (int y = 1; y <= kRows; ++y) {
     for (int x = 1; x <= kColumns; ++x) {
@@ -48,7 +48,7 @@ std::string InkMap(const Screen& s, int row, int first, int last) {
 
 // Checks rows top.. of the screen against the expected text and ink maps in
 // columns first..last, and that those cells are on blue.
-void ExpectBox(const HookedConsole& t, int first, int last, int top,
+void ExpectBox(const TestConsole& t, int first, int last, int top,
                const std::vector<std::string>& text, const std::vector<std::string>& ink) {
   ASSERT_EQ(text.size(), ink.size());
   for (std::size_t k = 0; k < text.size(); ++k) {
@@ -71,7 +71,7 @@ void ExpectBlackOutside(const Screen& s, int x1, int x2, int y1, int y2) {
 }
 
 TEST(OpenBox, FirstStepsDrawTheCentreAndTheLastTheWholeScreenButItsEdge) {
-  HookedConsole t;
+  TestConsole t;
   t.FillWithMarker();
   std::vector<CellSet> after_step;
   std::vector<std::uint64_t> writes;
@@ -100,9 +100,9 @@ TEST(OpenBox, FirstStepsDrawTheCentreAndTheLastTheWholeScreenButItsEdge) {
 }
 
 TEST(OpenBox, HumsFrom20To59HertzWithoutAGapThenFallsSilent) {
-  HookedConsole t;
+  TestConsole t;
   OpenBox(t.console, 2);
-  EXPECT_EQ(t.backend.tone_offs, 1);
+  EXPECT_EQ(t.backend.tone_offs(), 1);
   const auto& tones = t.backend.tones();
   ASSERT_EQ(tones.size(), 40u);
   for (int k = 0; k < 40; ++k) {
@@ -117,7 +117,7 @@ TEST(OpenBox, HumsFrom20To59HertzWithoutAGapThenFallsSilent) {
 }
 
 TEST(OpenBox, ParameterBoxForX2) {
-  HookedConsole t;
+  TestConsole t;
   t.FillWithMarker();
   OpenBox(t.console, 3);
   ExpectBlackOutside(t.screen, 25, 54, 6, 19);
@@ -177,7 +177,7 @@ TEST(OpenBox, EachBoxNumberOpensItsPicture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
-    HookedConsole t;
+    TestConsole t;
     t.FillWithMarker();
     OpenBox(t.console, c.box);
     const StoredPicture& p = c.picture();
@@ -197,7 +197,7 @@ TEST(OpenBox, EachBoxNumberOpensItsPicture) {
 }
 
 TEST(OpenBox, WhatNextBoxOnAnOtherwiseBlackScreen) {
-  HookedConsole t;
+  TestConsole t;
   t.FillWithMarker();
   OpenBox(t.console, 6);
   ExpectBlackOutside(t.screen, 20, 59, 8, 16);
@@ -227,7 +227,7 @@ TEST(OpenBox, WhatNextBoxOnAnOtherwiseBlackScreen) {
 }
 
 TEST(OpenBox, ChoiceBoxShowsEveryNonRussianCharacterInLightGrey) {
-  HookedConsole t;
+  TestConsole t;
   OpenBox(t.console, 1);
   EXPECT_EQ(InkMap(t.screen, 5, 20, 59), "99999999999.FFFFFFFF.FFFFFFF.99999999999");
   EXPECT_EQ(t.Text(7, 20, 59), "║              exp(x1 + x2 + x3)       ║");
@@ -261,7 +261,7 @@ TEST(PresentPicture, EachColumnFallsByItsOwnDrawsAndRow25WaitsForTheCurtain) {
        {Case{1, Banner1, 1, 14}, Case{2, Banner2, 2, 10}, Case{3, Banner3, 3, 11}}) {
     SCOPED_TRACE(b.picture);
     const auto depths = CurtainDepths();
-    HookedConsole t;
+    TestConsole t;
     t.FillWithMarker();
     int pass = 0;
     bool some_reached_row_25 = false;
@@ -322,7 +322,7 @@ TEST(PresentPicture, PlaysSeventeenRisingTonesOf120Ms) {
 }
 
 // Column of the first cell of a row whose text starts with the UTF-8 needle.
-int Find(const HookedConsole& t, int row, std::string_view needle) {
+int Find(const TestConsole& t, int row, std::string_view needle) {
   for (int x = 1; x <= kColumns; ++x) {
     if (t.Text(row, x, kColumns).starts_with(needle)) return x;
   }
@@ -330,7 +330,7 @@ int Find(const HookedConsole& t, int row, std::string_view needle) {
 }
 
 TEST(PresentPicture, SearchScreenShowsTheChosenFormulaInWhite) {
-  HookedConsole t;
+  TestConsole t;
   PresentPicture(t.console, 4, 2);
   EXPECT_EQ(t.Text(2, 36, 52), "  x1 + x2 + x3   ");
   EXPECT_EQ(t.Text(4, 34, 54), "    x1 * x2 * x3     ");
@@ -351,7 +351,7 @@ TEST(PresentPicture, SearchScreenInkRule) {
   for (int c = 1; c <= kColumns; ++c) shallowest = std::min(shallowest, depths.back()[c]);
   ASSERT_GE(shallowest, 22) << "this generator leaves part of the screen undrawn";
 
-  HookedConsole t;
+  TestConsole t;
   t.FillWithMarker();
   PresentPicture(t.console, 4, 3);
   struct Case {
@@ -376,7 +376,7 @@ TEST(PresentPicture, SearchScreenInkRule) {
 }
 
 TEST(PresentPicture, HelpBoxInkRule) {
-  HookedConsole t;
+  TestConsole t;
   PresentPicture(t.console, 5, 1);
   EXPECT_EQ(t.Text(4, 10, 71), "╔═════════════ ЧТО ЭТО БЫЛО? или Небольшой help ═════════════╗");
   struct Case {
@@ -415,7 +415,7 @@ TEST(DissolveArea, RandomCellsOneByOneThenTheWholeArea) {
   for (const Case& c : {Case{2, 10, 10, WhatNextBox}, Case{1, 12, 14, ChoiceBox}}) {
     SCOPED_TRACE(c.menu);
     const auto draws = DissolveDraws(23, 56, c.y1, c.y2);
-    HookedConsole t;
+    TestConsole t;
     OpenBox(t.console, c.menu == 1 ? 1 : 6);
     const Screen before = t.screen;
     std::size_t n = 0;
@@ -437,7 +437,7 @@ TEST(DissolveArea, RandomCellsOneByOneThenTheWholeArea) {
 }
 
 TEST(DissolveArea, WithoutDelayBothPhasesRunAndNoTimePasses) {
-  HookedConsole t;
+  TestConsole t;
   OpenBox(t.console, 6);
   const std::int64_t waited = t.backend.waited_ms();
   const std::uint64_t revision = t.screen.revision();

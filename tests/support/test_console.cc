@@ -27,12 +27,31 @@ bool TestBackend::FrontReady() const {
   return key.after_polls >= 0 ? polls_ >= key.after_polls : key.at_ms <= now_ms_;
 }
 
+void TestBackend::ReleaseTyped() {
+  TypedKey key = typed_.front();
+  typed_.pop_front();
+  PressKey(key.code, now_ms_);
+  if (key.scan_code >= 0) PressKey(key.scan_code, now_ms_);
+  if (on_typed_key) on_typed_key(typed_taken_);
+  ++typed_taken_;
+}
+
 bool TestBackend::KeyWaiting() {
   ++polls_;
-  return FrontReady();
+  if (FrontReady()) return true;
+  if (armed_ && waited_ && !typed_.empty()) {
+    ReleaseTyped();
+    ++polls_;
+    return FrontReady();
+  }
+  armed_ = true;
+  waited_ = false;
+  return false;
 }
 
 int TestBackend::ReadKey() {
+  armed_ = false;
+  if (keys_.empty() && !typed_.empty()) ReleaseTyped();
   if (keys_.empty()) {
     if (endless_key_ >= 0) return endless_key_;
     throw InputClosed();
@@ -44,6 +63,8 @@ int TestBackend::ReadKey() {
 }
 
 void TestBackend::ToneOn(int hertz) {
+  armed_ = false;
+  if (on_tone) on_tone(hertz);
   if (!tones_.empty() && tones_.back().end_ms < 0) {
     if (tones_.back().hertz == hertz) return;
     tones_.back().end_ms = now_ms_;
@@ -52,13 +73,24 @@ void TestBackend::ToneOn(int hertz) {
 }
 
 void TestBackend::ToneOff() {
+  armed_ = false;
+  ++tone_offs_;
   if (!tones_.empty() && tones_.back().end_ms < 0) tones_.back().end_ms = now_ms_;
 }
 
 void TestBackend::Wait(int ms) {
-  if (ms <= 0) return;
-  now_ms_ += ms;
-  waited_ms_ += ms;
+  waited_ = true;
+  if (on_wait) on_wait(ms);
+  if (ms > 0) {
+    now_ms_ += ms;
+    waited_ms_ += ms;
+  }
+  if (now_ms_ > limit_ms) throw StillWaiting();
+}
+
+void TestBackend::BeforeClear() {
+  if (on_clear) on_clear();
+  ++clears_;
 }
 
 TimeOfDay TestBackend::Now() {
@@ -86,6 +118,59 @@ std::string TestConsole::Dump() const {
     out += '\n';
   }
   return out;
+}
+
+int TestConsole::CountTones(int hertz, int ms) const {
+  int n = 0;
+  for (const ToneEvent& tone : backend.tones()) {
+    if (tone.hertz == hertz && tone.duration() == ms) ++n;
+  }
+  return n;
+}
+
+void TestConsole::Key(int code) {
+  backend.PressKey(code, next_key_ms);
+  next_key_ms += key_gap_ms;
+}
+
+void TestConsole::ExtendedKey(int scan_code) {
+  backend.PressExtendedKey(scan_code, next_key_ms);
+  next_key_ms += key_gap_ms;
+}
+
+void TestConsole::Entry(std::string_view text) {
+  for (char ch : text) Key(static_cast<unsigned char>(ch));
+  Key(kEnter);
+}
+
+void TestConsole::FillWithMarker() {
+  const int ink = screen.ink();
+  const int background = screen.background();
+  screen.SetBackground(kMarkerBackground);
+  screen.SetInk(kLightRed);
+  screen.Clear();
+  for (int n = 1; n < kColumns * kRows; ++n) screen.WriteChar('@');
+  screen.SetInk(ink);
+  screen.SetBackground(background);
+}
+
+void TestConsole::MarkRows(int first, int last) {
+  const int ink = screen.ink();
+  const int background = screen.background();
+  const int column = screen.cursor_column();
+  const int row = screen.cursor_row();
+  screen.SetBackground(kMarkerBackground);
+  screen.SetInk(kLightRed);
+  for (int r = first; r <= last; ++r) {
+    for (int c = 1; c <= kColumns; ++c) {
+      if (c == kColumns && r == kRows) continue;
+      screen.MoveCursor(c, r);
+      screen.WriteChar('@');
+    }
+  }
+  screen.MoveCursor(column, row);
+  screen.SetInk(ink);
+  screen.SetBackground(background);
 }
 
 }  // namespace screen
