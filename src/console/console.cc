@@ -1,6 +1,8 @@
 #include "console/console.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace screen {
@@ -28,6 +30,20 @@ void Console::WriteReal(long double value, int width, int decimals) {
   std::snprintf(wide.data(), wide.size(), "%*.*Lf", width, decimals, value);
   wide.pop_back();
   screen_.WriteText(wide);
+}
+
+void Console::WriteRealExponent(long double value, int width, int decimals) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.*LE", decimals, value);
+  // The C library writes at least two exponent digits.
+  const char* e = std::strchr(text, 'E');
+  std::string out(text, static_cast<std::size_t>(e + 2 - text));  // up to the exponent's sign
+  const int exponent = std::atoi(e + 2);
+  for (int divisor = 1000; divisor > 0; divisor /= 10) {
+    out += static_cast<char>('0' + exponent / divisor % 10);
+  }
+  if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), ' ');
+  screen_.WriteText(out);
 }
 
 void Console::FlushKeyboard() {

@@ -97,6 +97,10 @@ class Console {
   void WriteInteger(long long n, int width = 0);
   // Fixed point with decimals digits after the point, right-aligned in width.
   void WriteReal(long double value, int width, int decimals);
+  // Exponent form: one digit, the point, decimals digits, "E", the
+  // exponent's sign and four exponent digits ("-6.742559637E+0036"),
+  // right-aligned in width.
+  void WriteRealExponent(long double value, int width, int decimals);
   void WriteLineEnd() { screen_.WriteLineEnd(); }
   // Makes the text cursor invisible.
   void HideCursor() { screen_.SetCursorVisible(false); }

@@ -53,7 +53,21 @@ std::string_view NumberTextInto(engine::Extended x, int n, NumberTextBuffer& buf
       fixed = fixed || IntegerDigits(out, length) <= 36;
     }
     // A positive value's leading blank of the exponent form is never written.
-    if (!fixed) length = WriteExponentForm(x, out);
+    if (!fixed) {
+      length = WriteExponentForm(x, out);
+      // Cut at the end, the exponent would go and leave a mantissa that reads
+      // as a small number: the mantissa is cut instead, keeping at least its
+      // sign and first digit, and the point only with a digit after it.
+      if (n < length) {
+        constexpr int kExponentLength = 6;  // "E+dddd"
+        const int least = out[0] == '-' ? 2 : 1;
+        int mantissa = n - kExponentLength;
+        if (mantissa < least) mantissa = least;
+        if (mantissa == least + 1) mantissa = least;  // no bare point
+        std::memmove(out + mantissa, out + length - kExponentLength, kExponentLength);
+        length = mantissa + kExponentLength;
+      }
+    }
   }
   if (n < length) length = n < 0 ? 0 : n;
   return std::string_view(out, static_cast<std::size_t>(length));

@@ -16,7 +16,9 @@ namespace dialogs {
 // nothing, one digit, the point, 17 digits, "E", the exponent's sign and four
 // exponent digits. The digits are the exact binary value of x correctly
 // rounded; the text is then cut to at most n characters (n >= 1), without
-// rounding at the cut. A value that is not finite shows as "INF", "-INF" or
+// rounding at the cut. An exponent form longer than n keeps its exponent and
+// loses mantissa digits instead (n = 18: "6.7425596371E+0036"), down to the
+// sign and one digit. A value that is not finite shows as "INF", "-INF" or
 // "NAN".
 std::string NumberText(engine::Extended x, int n);
 

@@ -19,9 +19,14 @@ void WriteAt(screen::Console& console, int column, int row, std::string_view tex
   console.WriteText(text);
 }
 
+// The 18 columns of a field, in full: a text shorter than the field (INF,
+// NAN) is padded so that nothing of the value before stays behind it.
 void WriteNumberAt(screen::Console& console, int column, int row, engine::Extended x) {
+  constexpr int kField = 18;
   NumberTextBuffer buffer;
-  WriteAt(console, column, row, NumberTextInto(x, 18, buffer));
+  const std::string_view text = NumberTextInto(x, kField, buffer);
+  WriteAt(console, column, row, text);
+  for (int i = static_cast<int>(text.size()); i < kField; ++i) console.WriteChar(' ');
 }
 
 // Decimal digits of a non-negative n, at least width of them (leading zeros).

@@ -3,6 +3,7 @@
 #include "driver/plain_mode.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,9 +184,19 @@ class PlainStages : public ModeStages {
     }
   }
 
-  // Fixed point, 9 decimals in 11 columns / 12 decimals in 14 columns.
-  void WriteFormatA(engine::Extended value) { console_.WriteReal(value, 11, 9); }
-  void WriteFormatB(engine::Extended value) { console_.WriteReal(value, 14, 12); }
+  // Fixed point, 9 decimals in 11 columns / 12 decimals in 14 columns. From
+  // 10^36 on (no extended equals 10^36, the nearest lies below it) the same
+  // decimals in exponent form, so that a huge value keeps its row instead
+  // of writing hundreds of digits over the rows below.
+  void WriteFormatA(engine::Extended value) { WriteFormat(value, 11, 9); }
+  void WriteFormatB(engine::Extended value) { WriteFormat(value, 14, 12); }
+  void WriteFormat(engine::Extended value, int width, int decimals) {
+    if (std::fabs(value) > 1e36L && std::isfinite(value)) {
+      console_.WriteRealExponent(value, width, decimals);
+    } else {
+      console_.WriteReal(value, width, decimals);
+    }
+  }
 
   // The choice screen; asks until the answer is 1, 2 or 3.
   int ChooseFunction() {

@@ -59,6 +59,26 @@ TEST(ConsoleTest, WriteRealOfAHugeValueWritesEveryDigit) {
   EXPECT_EQ(t.console.CursorRow(), 442 / kColumns + 1);
 }
 
+TEST(ConsoleTest, WriteRealExponentKeepsItsDecimalsAndFourExponentDigits) {
+  struct Case {
+    long double value;
+    int width, decimals;
+    const char* text;
+  } cases[] = {
+      {6.7425596371197079e36L, 11, 9, "6.742559637E+0036"},
+      {-6.7425596371197079e36L, 14, 12, "-6.742559637120E+0036"},  // rounded
+      {6.6e431L, 11, 9, "6.600000000E+0431"},
+      {-2.5e4000L, 11, 9, "-2.500000000E+4000"},
+      {1.5e40L, 12, 2, "  1.50E+0040"},
+  };
+  for (const Case& c : cases) {
+    TestConsole t;
+    t.console.WriteRealExponent(c.value, c.width, c.decimals);
+    const std::string want = c.text;
+    EXPECT_EQ(Written(t, static_cast<int>(want.size()) + 1), want + " ") << want;
+  }
+}
+
 TEST(ConsoleTest, WriteIntegerUsesAsManyDigitsAsNeeded) {
   TestConsole t;
   t.console.WriteInteger(141);

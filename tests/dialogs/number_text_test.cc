@@ -58,13 +58,21 @@ TEST(NumberText, Table) {
       // positive form's leading blank is gone.
       {above_1e36, 255, "1.00000000000000000E+0036"},
       {-above_1e36, 255, "-1.00000000000000000E+0036"},
-      {1e38L, 18, "1.0000000000000000"},
-      {-1e38L, 18, "-1.000000000000000"},
+      // A field shorter than the exponent form keeps the exponent and cuts
+      // the mantissa (never rounded), down to its sign and first digit.
+      {1e38L, 18, "1.0000000000E+0038"},
+      {6.7425596371197079e36L, 18, "6.7425596371E+0036"},
+      {-6.7425596371197079e36L, 18, "-6.742559637E+0036"},
+      {6.7425596371197079e36L, 19, "6.74255963711E+0036"},
+      {-1e38L, 24, "-1.000000000000000E+0038"},
+      {1e38L, 8, "1E+0038"},
+      {-1e38L, 9, "-1E+0038"},
+      {-1e38L, 3, "-1E"},
       {-1e38L, 255, "-1.00000000000000000E+0038"},
       {engine::kRealOverflow, 255, "1.70141183460469232E+0038"},
       // Function values beyond the range of a real arrive as extended values.
       {1.3e41L, 255, "1.30000000000000000E+0041"},
-      {1.3e41L, 18, "1.3000000000000000"},
+      {1.3e41L, 18, "1.3000000000E+0041"},
       {-2.5e4000L, 255, "-2.50000000000000000E+4000"},
       {std::numeric_limits<engine::Extended>::max(), 255, "1.18973149535723177E+4932"},
       // Not finite (never a stored real) still gives a text.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -119,12 +120,34 @@ TEST(ShowProgress, IterationCountsFillElevenColumns) {
   }
 }
 
-TEST(ShowProgress, FunctionValueBeyondARealShowsInExponentForm) {
-  screen::TestConsole t;
-  engine::ProgressReport r = SomeReport();
-  r.y = 1.3e41L;
-  ShowProgress(t.console, r);
-  EXPECT_EQ(t.Text(14, 58, 75), "1.3000000000000000");
+// Each field is written whole over the report before: a short text leaves
+// no tail of a longer one, and a value beyond 10^36 keeps its exponent.
+TEST(ShowProgress, EveryFieldWrittenAtFullWidthOverTheLastValue) {
+  const engine::Extended inf = std::numeric_limits<engine::Extended>::infinity();
+  struct Case {
+    engine::Extended y;
+    const char* shown;
+  } cases[] = {
+      {-inf, "-INF              "},
+      {inf, "INF               "},
+      {std::numeric_limits<engine::Extended>::quiet_NaN(), "NAN               "},
+      {1.3e41L, "1.3000000000E+0041"},
+      {-6.7425596371197079e36L, "-6.742559637E+0036"},
+  };
+  for (const Case& c : cases) {
+    screen::TestConsole t;
+    engine::ProgressReport r = SomeReport();
+    r.y = -0.70449055728295L;
+    r.value = r.increment = r.x1 = -12345.678L;
+    ShowProgress(t.console, r);
+    r.y = r.value = r.increment = r.x1 = c.y;
+    ShowProgress(t.console, r);
+    EXPECT_EQ(t.Text(14, 58, 75), c.shown);
+    EXPECT_EQ(t.Text(10, 31, 48), c.shown);
+    EXPECT_EQ(t.Text(15, 31, 48), c.shown);
+    EXPECT_EQ(t.Text(8, 58, 75), c.shown);
+    EXPECT_EQ(t.Text(10, 49, 57), "         ");  // and nothing beyond
+  }
 }
 
 TEST(ShowSearchData, DefaultsRevealedColumnByColumnWithClicks) {

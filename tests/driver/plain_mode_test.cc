@@ -230,6 +230,28 @@ TEST_F(PlainModeTest, ReportRowsAndTheTimeTaken) {
   EXPECT_EQ(c.backend.pending_keys(), 0u);
 }
 
+// From 10^36 on a value keeps its row in exponent form (in fixed point it
+// would take dozens of digits and push the report over its rows).
+TEST_F(PlainModeTest, ReportShowsHugeValuesInExponentFormOnTheirRows) {
+  engine::SearchState& s = state.SearchState;
+  s.FunctionChoice = 2;
+  s.x(1) = *Real::From(1e-37L);
+  s.x(2) = *Real::From(-5e37L);
+  s.x(3) = *Real::From(1);
+  s.Increment = *Real::From(3e36L);
+  s.Tolerance = engine::DefaultParameterTable().row(4).second;
+  c.console.MoveCursor(1, 17);
+  EXPECT_EQ(stages->AfterSearch(state), 0);
+  for (auto [row, text] : {std::pair<int, std::string>{8, "   x1_min = 0.000000000"},
+                           {9, "   x2_min = -5.000000000E+0037"},
+                           {10, "   x3_min = 1.000000000"},
+                           {12, "    y_min = 1.000000000E+0037"},
+                           {14, "   dx = 3.000000000001E+0036"},  // the real nearest 3e36
+                           {17, " всего итераций: 0"}}) {
+    EXPECT_EQ(c.Text(row, 1, 40), text + std::string(40 - screen::ToCp866(text).size(), ' '));
+  }
+}
+
 TEST_F(PlainModeTest, ReportEndsAtTheEndOfInput) {
   state.SearchState.FunctionChoice = 3;
   EXPECT_EQ(stages->AfterSearch(state), 0);  // no key left: that counts as the key
