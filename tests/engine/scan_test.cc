@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/descent.h"
@@ -104,6 +105,52 @@ TEST(ScanCoordinateTest, KeyDuringAWalkIsSeenAtTheNextScanStep) {
   EXPECT_EQ(last.iterations, 47);
   EXPECT_NEAR(last.value, 1.0L, 1e-9L);
   EXPECT_TRUE(search.host.key);  // not consumed
+}
+
+// A walk from a pole bracket that would take about 10^12 steps (function 2,
+// x2 from -2 to 2): past 2^20 steps it polls the keyboard before every step,
+// and a key ends it there and the run as interrupted.
+TEST(ScanCoordinateTest, KeyEndsAWalkThatHasGoneOnForTwoToTheTwentySteps) {
+  constexpr std::int32_t kQuiet = 1 << 20;
+  struct Case {
+    std::int32_t key_at;  // the IterationCount from which a key is waiting
+    std::int32_t stops_at;
+  } cases[] = {
+      {1, kQuiet},  // waiting from the first step: seen at the walk's first poll
+      {kQuiet + 1000, kQuiet + 1000},
+  };
+  for (const Case& c : cases) {
+    Search search;
+    search.table.rows = {{{R(-3), R(3)}, {R(-2), R(2)}, {R(-1), R(1)}, {R(0.4L), R(0.00001L)}}};
+    // Keys and reports without keeping the reports; a walk that misses the
+    // key is stopped by the test.
+    class WalkHost : public SearchHost {
+     public:
+      WalkHost(const SearchState& s, std::int32_t key_at) : s_(s), key_at_(key_at) {}
+      bool KeyWaiting() override { return s_.Coordinate == 2 && s_.IterationCount >= key_at_; }
+      void FlushKeyboard() override {}
+      void ReportProgress(const ProgressReport& r) override {
+        if (r.iterations > 2 * kQuiet) throw std::runtime_error("the walk missed the key");
+      }
+
+     private:
+      const SearchState& s_;
+      std::int32_t key_at_;
+    } host(search.state, c.key_at);
+    SearchState& s = search.state;
+    s.FunctionChoice = 2;
+    s.Tolerance = search.table.row(4).second;
+    s.x(1) = R(-3);  // as x1's run left it, with no candidate
+    s.x(2) = s.x(3) = R(1);
+    s.Coordinate = 2;
+    s.ScanLimit = search.table.row(2).second;
+    s.IterationCount = 0;
+    SearchContext context{search.table, s, host, true};
+    ASSERT_EQ(ScanCoordinate(context, search.table.row(2).first), RunOutcome::kInterrupted);
+    EXPECT_EQ(s.IterationCount, c.stops_at);
+    EXPECT_EQ(s.CandidateCount[1], 0);  // the walk offered nothing
+    EXPECT_EQ(s.x(2), R(1));
+  }
 }
 
 TEST(ScanCoordinateTest, KeyAfterTheLastScanStepStillInterrupts) {
@@ -227,7 +274,7 @@ struct FarWalk {
     s.ScanStep = R(1);
     s.x(1) = s.x(2) = R(c);
     SearchContext context{search.table, s, search.host, true};
-    ok = Descent(context).RefineMinimum(R(v));
+    ok = Descent(context).RefineMinimum(R(v)) == RunOutcome::kCompleted;
   }
 };
 
