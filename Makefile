@@ -1,31 +1,48 @@
-# Front door of the build. Every target installs what is missing first.
+# Front door of the build. Every target installs what is missing first:
+# `make run` only what the program needs, the others what the tests need.
 ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run test test-release test-asan bench clean
+.PHONY: deps deps-test build build-all run test test-release test-asan bench package clean
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh run
 
+deps-test:
+	@bash scripts/install-deps.sh test
+
+# The program alone. A fresh build tree is configured without the tests,
+# benchmarks and fuzz targets (whose libraries may be missing); a tree that
+# `make test` configured keeps them, and only the program is built here.
 build: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	@test -f build/release/CMakeCache.txt || cmake --preset release -DSPIRAL_TESTS=OFF \
+	  -DSPIRAL_BENCH=OFF >/dev/null
+	cmake --build --preset release -j $(JOBS) --target spiral
 
 run: build
 	./build/release/src/driver/spiral $(ARGS)
 
+# Everything: the program, the tests, the benchmarks and the clang fuzz build.
+build-all: deps-test
+	cmake --preset release -DSPIRAL_TESTS=ON -DSPIRAL_BENCH=ON >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
 test: test-release test-asan
 
-test-release: build
+test-release: build-all
 	ctest --preset release
 
-test-asan: deps
+test-asan: deps-test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
-bench: build
+bench: build-all
 	bash bench/run.sh build/release
+
+# The Debian package of the release build, in build/release.
+package: build
+	cd build/release && cpack
 
 clean:
 	rm -rf build
@@ -35,7 +52,7 @@ clean:
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := plain_number parameter_text key_decoder
 .PHONY: fuzz
-fuzz: deps
+fuzz: deps-test
 	cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build/fuzz -j $(JOBS)
@@ -53,6 +70,6 @@ fuzz: deps
 # too slow for `make test`, which runs a subset of a few hundred).
 STRESS_CASES ?= 10000
 .PHONY: stress
-stress: build
+stress: build-all
 	SPIRAL_STRESS_CASES=$(STRESS_CASES) ./build/release/tests/engine_tests \
 	  --gtest_filter=StressTest.TenThousandSearches

@@ -2,38 +2,44 @@
 # package built by CPack.
 include(GNUInstallDirs)
 
-# Manual pages: the Russian original under man/ru and its English translation,
-# compressed as Debian installs them (gzip -9n: no name, no time stamp, so the
-# package is reproducible). Without gzip the pages go in uncompressed.
-function(spiral_install_man_pages)
+# Files installed gzip-compressed as Debian installs them (gzip -9n: no name,
+# no time stamp, so the package is reproducible): the manual pages, the
+# Russian original under man/ru and its English translation, and the Debian
+# changelog. Without gzip they go in uncompressed.
+function(spiral_install_compressed)
   find_program(SPIRAL_GZIP gzip)
-  set(pages "man/spiral.1|${CMAKE_INSTALL_MANDIR}/man1"
-            "man/ru/spiral.1|${CMAKE_INSTALL_MANDIR}/ru/man1")
+  # source | destination directory | installed name
+  set(files "man/spiral.1|${CMAKE_INSTALL_MANDIR}/man1|spiral.1"
+            "man/ru/spiral.1|${CMAKE_INSTALL_MANDIR}/ru/man1|spiral.1"
+            "packaging/changelog|${CMAKE_INSTALL_DOCDIR}|changelog")
   set(outputs)
-  foreach(entry ${pages})
+  foreach(entry ${files})
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 source)
     list(GET entry 1 destination)
+    list(GET entry 2 name)
     set(source "${PROJECT_SOURCE_DIR}/${source}")
     if(SPIRAL_GZIP)
       string(MAKE_C_IDENTIFIER "${destination}" tag)
-      set(output "${PROJECT_BINARY_DIR}/man/${tag}/spiral.1.gz")
+      set(output "${PROJECT_BINARY_DIR}/compressed/${tag}/${name}.gz")
       add_custom_command(OUTPUT "${output}"
-                         COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/man/${tag}"
+                         COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/compressed/${tag}"
                          COMMAND ${SPIRAL_GZIP} -9nc "${source}" > "${output}"
                          DEPENDS "${source}" VERBATIM)
       list(APPEND outputs "${output}")
       install(FILES "${output}" DESTINATION "${destination}")
     else()
-      install(FILES "${source}" DESTINATION "${destination}")
+      install(FILES "${source}" DESTINATION "${destination}" RENAME "${name}")
     endif()
   endforeach()
   if(outputs)
-    add_custom_target(man_pages ALL DEPENDS ${outputs})
+    add_custom_target(compressed_files ALL DEPENDS ${outputs})
   endif()
 endfunction()
 
-spiral_install_man_pages()
+spiral_install_compressed()
+# The licence in the form Debian reads it.
+install(FILES packaging/copyright DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 set(SPIRAL_PACKAGE_MAINTAINER "spiral maintainers <maintainers@spiral.invalid>"
     CACHE STRING "Maintainer field of the Debian package: Name <address>")

@@ -1,28 +1,74 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, or, when not
-# running as root, prints the command that would and stops.
+# Installs the Debian packages that a build needs, or, when not running as
+# root, prints the command that would and stops.
+#   install-deps.sh run    the program alone: compiler, CMake, Ninja,
+#                          pkg-config, the PortAudio headers
+#   install-deps.sh test   also what the tests, benchmarks and fuzz targets use
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          portaudio19-dev libasound2-dev libvterm-dev tmux hyperfine clang
-          libclang-rt-14-dev alsa-utils locales)
-
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages: ${missing[*]}" >&2
-  echo "Install them with:" >&2
-  echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
-  exit 1
+purpose=${1:-run}
+packages=(cmake ninja-build g++ pkg-config portaudio19-dev)
+if [[ $purpose == test ]]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux hyperfine clang
+             alsa-utils locales)
+elif [[ $purpose != run ]]; then
+  echo "usage: $0 run|test" >&2
+  exit 2
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-if ! apt-get install -y --no-install-recommends "${missing[@]}"; then
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+# libFuzzer ships with clang's runtime, whose package carries clang's major
+# version (libclang-rt-16-dev for clang 16). Older releases keep it in
+# libclang-common-N-dev, which clang itself pulls in.
+clang_runtime() {
+  local clang major
+  clang=$(command -v clang 2>/dev/null) || return 0
+  major=$(readlink -f "$clang" | sed -n 's|.*/llvm-\([0-9][0-9]*\)/bin/clang.*|\1|p')
+  [[ -n $major ]] || major=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+  [[ -n $major ]] || return 0
+  if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
+    echo "libclang-rt-$major-dev"
+  fi
+}
+
+missing_of() {
+  local package
+  for package in "$@"; do installed "$package" || echo "$package"; done
+}
+
+# The package lists: fetched when there are none or they are older than a
+# day (a stale list names versions the mirror no longer has).
+refresh_lists() {
+  local lists=/var/lib/apt/lists
+  if ! compgen -G "$lists/*_Packages*" >/dev/null ||
+     [[ -z $(find "$lists" -maxdepth 1 -name '*_Packages*' -mmin -1440 -print -quit) ]]; then
+    apt-get update
+  fi
+}
+
+install() {
+  [[ $# -eq 0 ]] && return 0
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing packages: $*" >&2
+    echo "Install them with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends $*" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  refresh_lists
+  if ! apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "$@"; then
+    # The lists may be current by their age and still name what is gone.
+    apt-get update
+    apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "$@"
+  fi
+}
+
+mapfile -t missing < <(missing_of "${packages[@]}")
+install "${missing[@]}"
+if [[ $purpose == test ]]; then
+  # Only once clang is there is its version known.
+  mapfile -t missing < <(missing_of $(clang_runtime))
+  install "${missing[@]}"
 fi
+exit 0

@@ -2,7 +2,10 @@
 # The Debian package: built with cpack from the build tree that holds the
 # given spiral, unpacked with dpkg -x into a temporary root (never installed
 # into the system). Checks its control fields, that it holds exactly the
-# program and the two manual pages, that the pages are gzip files that man
+# program, the two manual pages, the copyright file and the changelog, that
+# the program is hardened (PIE, full RELRO, BIND_NOW, fortified functions,
+# stack protector), that lintian finds no error or warning (when it is
+# installed), that the pages are gzip files that man
 # renders without warnings and that document the modes, the exit codes and
 # COLORTERM, that the unpacked program runs a plain-mode search piped in
 # exactly as the built one does, and that dpkg accepts it for installation
@@ -58,7 +61,8 @@ dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I cannot read the package"
 dpkg-deb -c "$deb" >"$work/listing"
 awk '$1 !~ /^d/ {print $6}' "$work/listing" | sort >"$work/files"
 printf '%s\n' ./usr/bin/spiral ./usr/share/man/man1/spiral.1.gz \
-  ./usr/share/man/ru/man1/spiral.1.gz | sort >"$work/expected"
+  ./usr/share/man/ru/man1/spiral.1.gz ./usr/share/doc/spiral/copyright \
+  ./usr/share/doc/spiral/changelog.gz | sort >"$work/expected"
 diff -u "$work/expected" "$work/files" >&2 || fail "the package holds other files than expected"
 grep -q '^-rwxr-xr-x root/root .* ./usr/bin/spiral$' "$work/listing" ||
   fail "usr/bin/spiral is not an executable owned by root"
@@ -92,6 +96,38 @@ check_page() {  # <page.gz> <language> <heading of the name section>
 }
 check_page "$root/usr/share/man/man1/spiral.1.gz" English NAME
 check_page "$root/usr/share/man/ru/man1/spiral.1.gz" Russian ИМЯ
+
+# --- Licence and changelog -------------------------------------------------
+doc=$root/usr/share/doc/spiral
+grep -qx 'License: Expat' "$doc/copyright" || fail "copyright names no Expat (MIT) licence"
+grep -qx 'Copyright: [0-9]* the spiral authors' "$doc/copyright" ||
+  fail "copyright does not name the spiral authors"
+changelog_version=$(zcat "$doc/changelog.gz" | sed -n '1s/^spiral (\([^)]*\)).*/\1/p')
+[[ $changelog_version == "$(field Version)" ]] ||
+  fail "changelog's version '$changelog_version' is not the package's '$(field Version)'"
+
+# --- Hardening -------------------------------------------------------------
+if command -v readelf >/dev/null; then
+  program=$root/usr/bin/spiral
+  readelf -h "$program" | grep -q 'Type:.*DYN' || fail "spiral is not a position-independent executable"
+  readelf -lW "$program" | grep -q GNU_RELRO || fail "spiral has no RELRO segment"
+  readelf -dW "$program" | grep -q 'FLAGS.*BIND_NOW' || fail "spiral is not linked with BIND_NOW"
+  readelf -sW --dyn-syms "$program" | grep -q '__[a-z_]*_chk@' ||
+    fail "spiral calls no fortified functions (_FORTIFY_SOURCE)"
+  readelf -sW --dyn-syms "$program" | grep -q '__stack_chk_fail@' ||
+    fail "spiral has no stack protector"
+fi
+
+# --- lintian, when it is installed -----------------------------------------
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail; the informational tags are shown only.
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
+  grep -v 'root privileges' "$work/lintian.log" | sed 's/^/lintian: /'
+  echo "lintian: no error, no warning"
+else
+  echo "note: lintian is not installed, the package was not checked by it"
+fi
 
 # --- The unpacked program --------------------------------------------------
 installed=$root/usr/bin/spiral
