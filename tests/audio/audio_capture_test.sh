@@ -3,6 +3,10 @@
 # becomes a file plugin (over a null device) that pipes the samples into
 # wav_reader, which takes them no faster than real time and writes a WAV;
 # tone_capture plays tones through screen::Speaker and checks the recording.
+# Then the audio set-up is broken in each way that has upset the audio
+# library (it aborted, crashed, blocked, ate memory or printed): the same
+# tones must cost nothing (tone_capture --silent), the process exit 0, stay
+# quiet on standard error and end on time.
 #
 # Usage: audio_capture_test.sh WAV_READER TONE_CAPTURE
 set -euo pipefail
@@ -39,4 +43,43 @@ if [ -s "$work/stderr" ]; then
   cat "$work/stderr"
   status=1
 fi
+
+# A configuration that is garbage from its first byte; a FIFO that nobody
+# writes; JACK server names that overran the library's buffers.
+printf 'pcm.!default {{{ type \x01\x02 ]]] @hooks [ = ;\n"unterminated\n}}}' > "$work/garbage.conf"
+for ((i = 0; i < 200; i++)); do printf '%s{ = ] } @func "x' "$i"; done >> "$work/garbage.conf"
+mkfifo "$work/fifo"
+long_name() { printf 'j%.0s' $(seq "$1"); }
+broken=(
+  "ALSA_CONFIG_PATH=/nonexistent"
+  "ALSA_CONFIG_PATH=/dev/null"
+  "ALSA_CONFIG_PATH=$work"
+  "ALSA_CONFIG_PATH=/dev/zero"
+  "ALSA_CONFIG_PATH=$work/fifo"
+  "ALSA_CONFIG_PATH=$work/garbage.conf"
+  "JACK_DEFAULT_SERVER=$(long_name 300)"
+  "JACK_DEFAULT_SERVER=$(long_name 5000)"
+)
+for setting in "${broken[@]}"; do
+  echo "== ${setting:0:60}"
+  start=$(date +%s%N)
+  code=0
+  env "$setting" timeout 10 "$capture" --silent 2> "$work/stderr" || code=$?
+  elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+  echo "  exit $code after $elapsed_ms ms"
+  if [ "$code" -ne 0 ]; then
+    echo "FAIL: exit status $code"
+    status=1
+  fi
+  # The tones take 1100 ms; the rest is start and end.
+  if [ "$elapsed_ms" -gt 2500 ]; then
+    echo "FAIL: took $elapsed_ms ms"
+    status=1
+  fi
+  if [ -s "$work/stderr" ]; then
+    echo "FAIL: standard error:"
+    head -c 600 "$work/stderr"
+    status=1
+  fi
+done
 exit $status

@@ -7,13 +7,26 @@
 // for s = 40 down to 1, 15 ms each, then ToneOff), 100 ms of silence around
 // each. Frequencies and durations are measured by zero crossings.
 //
-// Usage: tone_capture RECORDING.wav    (exit status 0 when every check passes)
+// With --silent instead, the audio set-up is broken (audio_capture_test.sh
+// breaks it in each way it knows): the same tones must cost the caller
+// nothing, whatever the audio library does. Checked: no call blocks, the
+// schedule keeps its time, this process stays small, and the speaker process
+// is gone soon after the speaker is (the exit status and a quiet standard
+// error are checked by the script).
+//
+// Usage: tone_capture RECORDING.wav | --silent   (exit status 0 when every check passes)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,11 +43,40 @@ constexpr double kHumStepMs = 15.0;
 // its length may be off by about a buffer (a few milliseconds) plus the
 // wait's overshoot.
 constexpr double kDurationToleranceMs = 10.0;
+// The short tones that refuse a key: within about a buffer of 50 ms, however
+// the frequency travels to the stream.
+constexpr double kToneToleranceMs = 2.0;
 constexpr double kFrequencyTolerance = 0.02;
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-void Play(screen::Speaker& speaker) {
+double MsBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The longest that one ToneOn or ToneOff took in Play.
+double g_slowest_call_ms = 0.0;
+
+// The speaker's calls, each timed.
+class TimedSpeaker {
+ public:
+  explicit TimedSpeaker(screen::Speaker& speaker) : speaker_(speaker) {}
+  void ToneOn(int hertz) { Time([&] { speaker_.ToneOn(hertz); }); }
+  void ToneOff() { Time([&] { speaker_.ToneOff(); }); }
+
+ private:
+  template <class Call>
+  static void Time(Call call) {
+    const Clock::time_point before = Clock::now();
+    call();
+    g_slowest_call_ms = std::max(g_slowest_call_ms, MsBetween(before, Clock::now()));
+  }
+  screen::Speaker& speaker_;
+};
+
+// Plays the tones; takes 1100 ms of waits.
+void Play(screen::Speaker& real_speaker) {
+  TimedSpeaker speaker(real_speaker);
   auto tone = [&](int hertz, int ms) {
     speaker.ToneOn(hertz);
     Sleep(ms);
@@ -64,6 +106,23 @@ std::vector<std::int16_t> ReadWav(const char* path) {
     samples.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)));
   }
   return samples;
+}
+
+// The recording once wav_reader has written it whole (its header's size
+// matches the file's); empty after 3 s without.
+std::vector<std::int16_t> WaitForWav(const char* path) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+  for (;;) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+    unsigned char field[4] = {};
+    if (size >= 44 && file.seekg(4).read(reinterpret_cast<char*>(field), 4)) {
+      const std::uint32_t riff = field[0] | field[1] << 8 | field[2] << 16 | field[3] << 24;
+      if (riff + 8 == static_cast<std::uint64_t>(size)) return ReadWav(path);
+    }
+    if (Clock::now() >= deadline) return {};
+    Sleep(5);
+  }
 }
 
 double Ms(double samples) { return samples * 1000.0 / kRate; }
@@ -107,7 +166,7 @@ void Check(bool ok, const char* what, double measured, double expected, const ch
 void CheckTone(const Segment& segment, double hertz) {
   std::printf("%.0f Hz tone of 50 ms:\n", hertz);
   double duration = Ms(static_cast<double>(segment.end - segment.begin));
-  Check(std::abs(duration - 50.0) <= kDurationToleranceMs, "duration", duration, 50.0, "ms");
+  Check(std::abs(duration - 50.0) <= kToneToleranceMs, "duration", duration, 50.0, "ms");
   const auto& c = segment.crossings;
   if (c.size() < 3) {
     Check(false, "zero crossings", static_cast<double>(c.size()), hertz / 10.0, "");
@@ -175,7 +234,58 @@ void CheckHum(const Segment& segment) {
 
 }  // namespace
 
+// The peak resident memory of this process, in MB (VmHWM).
+double PeakResidentMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return -1.0;
+}
+
+// True once the process has ended (reaped here or by the speaker).
+bool EndsWithin(pid_t pid, std::chrono::milliseconds bound) {
+  const Clock::time_point deadline = Clock::now() + bound;
+  for (;;) {
+    const pid_t reaped = ::waitpid(pid, nullptr, WNOHANG);
+    if (reaped == pid || (reaped < 0 && errno == ECHILD)) return true;
+    if (Clock::now() >= deadline) return false;
+    Sleep(5);
+  }
+}
+
+int PlaySilent() {
+  constexpr double kScheduleMs = 1100.0;
+  std::optional<screen::Speaker> speaker;
+  const Clock::time_point start = Clock::now();
+  speaker.emplace();
+  const Clock::time_point constructed = Clock::now();
+  const pid_t speaker_process = speaker->process();
+  Play(*speaker);
+  const Clock::time_point played = Clock::now();
+  std::printf("stream %s\n", speaker->Ready() ? "running" : "not running");
+  const Clock::time_point before = Clock::now();
+  speaker.reset();
+  const Clock::time_point destroyed = Clock::now();
+
+  Check(MsBetween(start, constructed) < 5.0, "construction", MsBetween(start, constructed), 0.0,
+        "ms");
+  Check(g_slowest_call_ms < 1.0, "slowest ToneOn or ToneOff", g_slowest_call_ms, 0.0, "ms");
+  const double played_ms = MsBetween(constructed, played);
+  Check(std::abs(played_ms - kScheduleMs) < 50.0, "tones and waits", played_ms, kScheduleMs, "ms");
+  Check(MsBetween(before, destroyed) < 5.0, "destruction", MsBetween(before, destroyed), 0.0,
+        "ms");
+  const bool gone =
+      speaker_process > 0 && EndsWithin(speaker_process, std::chrono::milliseconds(1000));
+  Check(gone, "speaker process gone within 1 s (1 = yes)", gone ? 1.0 : 0.0, 1.0, "");
+  // Without the library in it, this process needs a few MB.
+  Check(PeakResidentMb() < 40.0, "peak resident memory", PeakResidentMb(), 10.0, "MB");
+  return failures == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--silent") return PlaySilent();
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s RECORDING.wav\n", argv[0]);
     return 2;
@@ -196,9 +306,9 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(constructed - start).count(),
                 std::chrono::duration<double, std::milli>(ready - start).count());
     Play(speaker);
-  }  // Closing the stream ends the recording: the WAV is complete after this.
+  }  // Closing the socket ends the speaker process, its stream and the recording.
 
-  std::vector<std::int16_t> samples = ReadWav(argv[1]);
+  std::vector<std::int16_t> samples = WaitForWav(argv[1]);
   std::printf("recording: %.1f ms\n", Ms(static_cast<double>(samples.size())));
   std::vector<Segment> segments = FindSegments(samples);
   if (segments.size() != 3) {

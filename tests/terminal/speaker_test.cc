@@ -4,7 +4,10 @@
 #include "terminal/speaker.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +110,21 @@ TEST_F(SpeakerTest, DestroyedWhileStillOpeningEndsPromptly) {
       EXPECT_LT(Milliseconds(Clock::now() - start), 1000.0) << "after " << delay_ms << " ms";
     }
   }
+}
+
+// The audio library lives in the speaker process: its death (a library that
+// aborts or crashes) only silences the tones. Writing to the dead process
+// must not raise SIGPIPE, which would end the program.
+TEST_F(SpeakerTest, SpeakerProcessThatDiesOnlySilencesTones) {
+  UseAlsaConfiguration(kNullDevice);
+  Speaker speaker;
+  ASSERT_TRUE(BecomesReady(speaker));
+  ASSERT_GT(speaker.process(), 0);
+  ASSERT_EQ(kill(speaker.process(), SIGKILL), 0);
+  ASSERT_EQ(waitpid(speaker.process(), nullptr, 0), speaker.process());
+  for (int hertz : {500, 0, 1000}) speaker.ToneOn(hertz);
+  speaker.ToneOff();
+  EXPECT_FALSE(speaker.Ready());
 }
 
 }  // namespace
