@@ -2,8 +2,10 @@
 // search cycle and turns its end into the exit code. Every end of the program
 // comes back here, so the terminal backend (the one guard that restores the
 // terminal) is taken down on every path.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,6 +27,28 @@ namespace {
 
 constexpr int kExitInputClosed = 1;
 constexpr int kExitNoTerminal = 2;
+constexpr int kExitOutputFailed = 4;
+
+// A descriptor among 0-2 that was closed when we were started would be
+// handed to the first file the program opens (the wake-up pipe: the program
+// would wait on itself). Each is opened on /dev/null instead, read-only: a
+// closed input reads as ended, and writing a closed output still fails as it
+// would have (EBADF), which the program reports.
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", O_RDONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+int OutputFailedEnd(int error_number) {
+  std::fprintf(stderr, "spiral: %s\n", screen::OutputFailed(error_number).what());
+  return kExitOutputFailed;
+}
 
 int Run(driver::ProgramState& state) {
   // Effects mode sounds tones; the plain mode never does and skips opening
@@ -40,8 +64,13 @@ int Run(driver::ProgramState& state) {
   try {
     std::unique_ptr<driver::ModeStages> stages =
         state.EffectsMode ? driver::MakeEffectsStages(console) : driver::MakePlainStages(console);
-    if (stages == nullptr) return 0;
-    return driver::RunSearchCycle(state, *stages);
+    const int code = stages == nullptr ? 0 : driver::RunSearchCycle(state, *stages);
+    // The last page goes out here: losing it is an error too.
+    backend.Finish();
+    return backend.write_error() != 0 ? OutputFailedEnd(backend.write_error()) : code;
+  } catch (const screen::OutputFailed& error) {
+    backend.Finish();
+    return OutputFailedEnd(error.error_number());
   } catch (const screen::InputClosed&) {
     // The terminal first, so that the message lands below the last screen.
     backend.Finish();
@@ -57,6 +86,7 @@ int Run(driver::ProgramState& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   driver::ProgramState state;
   state.EffectsMode = driver::DecideEffectsMode(arguments);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace screen {
@@ -26,6 +27,10 @@ std::int64_t MonotonicNs() {
 
 }  // namespace
 
+OutputFailed::OutputFailed(int error_number)
+    : std::runtime_error(std::string("не удалось записать вывод: ") + std::strerror(error_number)),
+      error_number_(error_number) {}
+
 TerminalBackend::TerminalBackend(const Screen& screen, int in_fd, int out_fd, Speaker* speaker,
                                  ColourDepth depth)
     : screen_(screen),
@@ -33,6 +38,7 @@ TerminalBackend::TerminalBackend(const Screen& screen, int in_fd, int out_fd, Sp
       out_fd_(out_fd),
       speaker_(speaker),
       output_is_terminal_(::isatty(out_fd) == 1),
+      input_is_terminal_(::isatty(in_fd) == 1),
       modes_(in_fd, out_fd, output_is_terminal_),
       presenter_(depth),
       page_writer_(out_fd) {
@@ -49,6 +55,7 @@ std::int64_t TerminalBackend::MonotonicMs() { return MonotonicNs() / 1'000'000; 
 
 void TerminalBackend::Finish() {
   if (finished_) return;
+  finishing_ = true;
   if (speaker_ != nullptr) speaker_->ToneOff();
   if (output_is_terminal_) {
     bool drawn = presented_revision_ != ~std::uint64_t{0};
@@ -57,15 +64,31 @@ void TerminalBackend::Finish() {
     // Nothing was ever drawn: the terminal got no modes and keeps its text.
     modes_.Leave(exit_row_ > 0 ? LeaveBytes(exit_row_, terminal_rows_) : std::string());
   } else {
-    page_writer_.Page(screen_);
+    if (write_error_ == 0 && !page_writer_.Page(screen_)) WriteFailed(errno);
     finished_ = true;
     modes_.Leave("");
   }
 }
 
 void TerminalBackend::Write(std::string_view bytes) {
-  WriteAll(out_fd_, bytes);
+  if (!WriteAll(out_fd_, bytes)) WriteFailed(errno);
   bytes_written_ += bytes.size();
+}
+
+void TerminalBackend::WriteFailed(int error_number) {
+  if (output_is_terminal_ && error_number == EIO) {
+    // The terminal hung up: the end of its input as well, not a lost report.
+    input_closed_ = true;
+    if (finishing_) return;
+    throw InputClosed();
+  }
+  if (write_error_ == 0) write_error_ = error_number;
+  if (finishing_) return;
+  throw OutputFailed(error_number);
+}
+
+void TerminalBackend::ThrowIfTerminalGone() const {
+  if (input_closed_ && input_is_terminal_ && !finishing_) throw InputClosed();
 }
 
 void TerminalBackend::CheckSize() {
@@ -180,6 +203,8 @@ bool TerminalBackend::KeyWaiting() {
         ReadInput(now);
       }
     }
+    // A search at a closed window would otherwise run on unseen.
+    ThrowIfTerminalGone();
   }
   if (keys_.empty()) {
     // A lone Escape becomes a key once its timeout has passed.
@@ -231,6 +256,7 @@ void TerminalBackend::ToneOff() {
 }
 
 void TerminalBackend::Wait(int ms) {
+  ThrowIfTerminalGone();
   ServiceEvents();
   Present();
   if (ms <= 0) return;
@@ -240,10 +266,18 @@ void TerminalBackend::Wait(int ms) {
     if (remaining <= 0) return;
     timespec timeout{static_cast<time_t>(remaining / 1'000'000'000),
                      static_cast<long>(remaining % 1'000'000'000)};
-    pollfd wake{modes_.wake_fd(), POLLIN, 0};
     // Sleeps on the monotonic clock; a resize or resume wakes it early to
-    // repaint, then it sleeps on until the deadline.
-    if (::ppoll(&wake, wake.fd >= 0 ? 1 : 0, &timeout, nullptr) > 0) ServiceEvents();
+    // repaint, then it sleeps on until the deadline. A keyboard that is a
+    // terminal is watched for its hangup only (no events asked: POLLHUP and
+    // POLLERR come regardless); its keys wait. Negative descriptors are
+    // skipped by ppoll.
+    pollfd fds[2] = {{modes_.wake_fd(), POLLIN, 0}, {input_is_terminal_ ? in_fd_ : -1, 0, 0}};
+    if (::ppoll(fds, 2, &timeout, nullptr) <= 0) continue;
+    if (fds[1].revents != 0) {
+      input_closed_ = true;
+      ThrowIfTerminalGone();
+    }
+    if (fds[0].revents != 0) ServiceEvents();
   }
 }
 
@@ -257,7 +291,7 @@ TimeOfDay TerminalBackend::Now() {
 }
 
 void TerminalBackend::BeforeClear() {
-  if (!output_is_terminal_ && !finished_) page_writer_.Page(screen_);
+  if (!output_is_terminal_ && !finished_ && !page_writer_.Page(screen_)) WriteFailed(errno);
 }
 
 }  // namespace screen

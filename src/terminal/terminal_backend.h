@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,18 @@
 #include "terminal/terminal_presenter.h"
 
 namespace screen {
+
+// Thrown by the backend when standard output cannot be written (a full disk,
+// a closed descriptor, a reader gone with SIGPIPE ignored): the program's
+// output is lost, which is an error of its own.
+class OutputFailed : public std::runtime_error {
+ public:
+  explicit OutputFailed(int error_number);
+  int error_number() const { return error_number_; }
+
+ private:
+  int error_number_;
+};
 
 class TerminalBackend : public ConsoleBackend {
  public:
@@ -38,12 +51,22 @@ class TerminalBackend : public ConsoleBackend {
 
   // The end: the last frame (or the last page of text), then the terminal as
   // it was, with the last screen left in place and the cursor below it.
-  // Idempotent; nothing is drawn afterwards.
+  // Idempotent; nothing is drawn afterwards. Never throws: a write that
+  // fails here shows in write_error().
   void Finish();
+
+  // The errno of the first failed write to the output, or 0. A terminal
+  // that hung up (EIO) is not counted: that is the end of the input.
+  int write_error() const { return write_error_; }
 
   // Polls the keyboard at most once a millisecond of monotonic time: a key
   // that arrives is reported within about 1 ms, not necessarily by the very
   // next call. The first call after ReadKey always looks.
+  //
+  // A keyboard that is a terminal and has gone away (it hung up: reads fail
+  // or end) throws InputClosed here, from ReadKey and from Wait, so that a
+  // search or an animation ends with it; input from a pipe or file that ends
+  // only ends ReadKey. Every call throws OutputFailed once a write failed.
   bool KeyWaiting() override;
   int ReadKey() override;  // throws InputClosed at the end of input
   void ToneOn(int hertz) override;
@@ -67,12 +90,18 @@ class TerminalBackend : public ConsoleBackend {
   void TakeDecoded();
   void CheckSize();
   void Write(std::string_view bytes);
+  // Notes a failed write (errno error_number); returns quietly when the
+  // write was part of the end (Finish), throws otherwise.
+  void WriteFailed(int error_number);
+  // Throws InputClosed when the keyboard is a terminal that has gone.
+  void ThrowIfTerminalGone() const;
 
   const Screen& screen_;
   int in_fd_;
   int out_fd_;
   Speaker* speaker_;
   bool output_is_terminal_;
+  bool input_is_terminal_;
   TerminalModes modes_;
   TerminalPresenter presenter_;
   TerminalPageWriter page_writer_;
@@ -80,7 +109,9 @@ class TerminalBackend : public ConsoleBackend {
   std::vector<int> decoded_;
   std::deque<int> keys_;
   bool input_closed_ = false;
+  bool finishing_ = false;
   bool finished_ = false;
+  int write_error_ = 0;
   // Output state.
   std::string frame_;
   std::string prefix_;  // mode bytes that go out with the next frame

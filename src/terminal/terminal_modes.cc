@@ -1,20 +1,32 @@
 #include "terminal/terminal_modes.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 
 namespace screen {
 namespace {
 
-constexpr std::array<int, 8> kSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
-                                         SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::array<int, 13> kSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SIGPIPE,
+                                          SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,   SIGILL,
+                                          SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::size_t kLeaveCapacity = 256;
+// A terminal that takes no output for this long while a handler restores it
+// has stopped reading (a stalled connection): the rest of the bytes is given
+// up so that the program can still end.
+constexpr int kRestoreWriteBoundMs = 200;
+// A stack for the handlers, so that a stack overflow (SIGSEGV) still
+// restores the terminal.
+constexpr std::size_t kHandlerStackSize = 64 * 1024;
+alignas(16) char g_handler_stack[kHandlerStackSize];
 
 // What the handlers need, reachable without the instance. Written by the
 // main code only while the handlers cannot use the part being written (the
@@ -50,13 +62,46 @@ void WriteFromHandler(int fd, const char* bytes, std::size_t length) {
   }
 }
 
+std::int64_t NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Writes what the terminal takes within kRestoreWriteBoundMs and never blocks
+// longer: the descriptor is made non-blocking for the while (and put back).
+void WriteWithoutBlocking(int fd, const char* bytes, std::size_t length) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const std::int64_t deadline = NowMs() + kRestoreWriteBoundMs;
+  while (length > 0) {
+    const ssize_t written = ::write(fd, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) break;
+    const std::int64_t left = deadline - NowMs();
+    if (left <= 0) break;
+    pollfd out{fd, POLLOUT, 0};
+    if (::poll(&out, 1, static_cast<int>(left)) == 0) break;
+  }
+  ::fcntl(fd, F_SETFL, flags);
+}
+
 void RestoreFromHandler() {
+  const int saved_errno = errno;
   int which = g_state.current;
   if (g_state.output_is_terminal) {
-    WriteFromHandler(g_state.out_fd, g_state.leave[which],
-                     static_cast<std::size_t>(g_state.leave_length[which]));
+    WriteWithoutBlocking(g_state.out_fd, g_state.leave[which],
+                         static_cast<std::size_t>(g_state.leave_length[which]));
   }
+  // TCSANOW: draining the output first could wait for ever.
   if (g_state.has_termios) ::tcsetattr(g_state.in_fd, TCSANOW, &g_state.saved);
+  errno = saved_errno;
 }
 
 void WakeMain() {
@@ -82,14 +127,17 @@ void OnStop(int signal_number);
 void Install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // One handler at a time: a second signal waits until the first is done
+  // (a restoring handler then ends the program before it runs).
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
   ::sigaction(signal_number, &action, nullptr);
 }
 
-// TERM, HUP, INT (only from outside: Ctrl+C is a key), QUIT, and PIPE (the
-// reader of the output went away while the keyboard is raw): the terminal is
-// restored and the program dies of the signal, as its parent expects.
+// TERM, HUP, INT (only from outside: Ctrl+C is a key), QUIT, PIPE (the
+// reader of the output went away while the keyboard is raw), and the faults
+// (ABRT, SEGV, BUS, FPE, ILL): the terminal is restored and the program dies
+// of the signal, as its parent expects (a fault with its core dump).
 void OnFatal(int signal_number) {
   RestoreFromHandler();
   SetDefaultAndRaise(signal_number);
@@ -169,6 +217,10 @@ void TerminalModes::Enter() {
   // Nothing to undo on the terminal until the caller's first frame.
   SetSignalLeaveBytes("");
   Reenter();
+  stack_t stack{};
+  stack.ss_sp = g_handler_stack;
+  stack.ss_size = sizeof g_handler_stack;
+  ::sigaltstack(&stack, nullptr);
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     int signal_number = kSignals[i];
     ::sigaction(signal_number, nullptr, &g_state.previous[i]);

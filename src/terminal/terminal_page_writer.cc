@@ -42,12 +42,12 @@ std::string PageText(const Screen& screen) {
   return text;
 }
 
-void TerminalPageWriter::Page(const Screen& screen) {
+bool TerminalPageWriter::Page(const Screen& screen) {
   std::string text = PageText(screen);
-  if (text.empty()) return;
+  if (text.empty()) return true;
   if (wrote_page_) text.insert(0, "\f\n");
   wrote_page_ = true;
-  WriteAll(fd_, text);
+  return WriteAll(fd_, text);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

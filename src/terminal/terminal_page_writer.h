@@ -24,8 +24,9 @@ class TerminalPageWriter {
   explicit TerminalPageWriter(int fd) : fd_(fd) {}
 
   // Writes the page of screen, preceded by a line holding only a form feed
-  // when a page was written before. A blank screen writes nothing.
-  void Page(const Screen& screen);
+  // when a page was written before. A blank screen writes nothing. False
+  // when the write failed (errno tells why).
+  bool Page(const Screen& screen);
 
  private:
   int fd_;
@@ -33,8 +34,7 @@ class TerminalPageWriter {
 };
 
 // Writes all of bytes to fd, retrying after interruptions and short writes.
-// Returns false when the descriptor fails (the program goes on regardless:
-// a vanished reader of the output is no reason to stop a search).
+// Returns false when the descriptor fails, errno telling why.
 bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace screen

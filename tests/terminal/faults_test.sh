@@ -4,7 +4,12 @@
 # the farewell (effects mode), and during a plain-mode search and prompt; the
 # window shrunk below 80x25 and back during the intro; the terminal closed
 # under the program; standard input that ends (also in a window too small
-# from the start); effects mode writing into a file. After each: the exit code, nothing unexpected on standard error, and
+# from the start); effects mode writing into a file; the faults ABRT, SEGV,
+# BUS, FPE and ILL; a terminal that stopped reading when a signal comes; the
+# terminal closed (SIGHUP ignored) during a search and during the intro; a
+# broken audio set-up (the audio library aborts, crashes, blocks, eats
+# memory or prints); standard descriptors closed at start and an output that
+# cannot be written. After each: the exit code, nothing unexpected on standard error, and
 # the terminal as it was (termios, cursor shown, no alternate screen,
 # keyboard modes reset in the bytes written at the end).
 # Each case runs in its own tmux session, all at once.
@@ -84,6 +89,7 @@ start() {
   local name=$1 prelude=$2 input=$3
   shift 3
   cat >"$work/$name.sh" <<EOF
+ulimit -c 0
 $prelude
 tmux -L "$socket" wait-for go-$name
 stty -g >"$work/$name.before"
@@ -136,6 +142,17 @@ expect_end() {  # expect_end <case> <exit code> [stderr text]
   last=$(tail -c +$(($(cat "$work/$name.mark" 2>/dev/null || echo 0) + 1)) "$work/$name.out")
   check "$name" "keyboard modes reset at the end (CSI <u, CSI >4m)" \
     grep -qF $'\e[<u\e[>4m' <<<"$last"
+}
+
+# True when every thread of the process but its main one blocks every signal
+# (1-31; KILL and STOP cannot be blocked), so that handlers run on main only.
+threads_block_signals() {
+  local pid=$1 task blocked
+  for task in /proc/"$pid"/task/*; do
+    [[ ${task##*/} == "$pid" ]] && continue
+    blocked=$(awk '/^SigBlk:/ { print $2 }' "$task/status")
+    (((0x$blocked & 0x7ffbfeff) == 0x7ffbfeff)) || return 1
+  done
 }
 
 # --- Reaching the stages of the effects mode ------------------------------
@@ -298,6 +315,8 @@ reference_case() {
   local name=reference
   start "$name" "" "" || { check "$name" "started" false; return; }
   reach_menu "$name" || check "$name" "the menu appeared" false
+  check "$name" "threads other than main block all signals" \
+    threads_block_signals "$(cat "$work/$name.pid")"
   screen_text "$name" >"$work/reference.menu.tmp"
   mv "$work/reference.menu.tmp" "$work/reference.menu"
   signal "$name" INT
@@ -373,7 +392,139 @@ output_to_file_case() {
   check "$name" "nothing reached the terminal" test ! -s "$work/$name.out"
 }
 
+# A fault (here sent from outside) restores the terminal as TERM does, then
+# takes its default action.
+fault_case() {  # <signal>
+  local sig=$1 name="fault-$1"
+  start "$name" "" "" || { check "$name" "started" false; return; }
+  reach_dialog "$name" || check "$name" "the x1 dialog opened" false
+  signal "$name" "$sig"
+  expect_end "$name" "$(exit_code_of "$sig")"
+}
+
+# The terminal stops taking output (as a stalled connection does: here its
+# output is suspended, tcflow TCOOFF) while the program waits at the menu;
+# a key makes it draw, and its write blocks. A signal must still end it, with
+# termios restored, however few of the restoring bytes the terminal takes.
+tty_flow() {  # <tty> off|on
+  perl -MPOSIX -MFcntl -e 'sysopen(my $f, $ARGV[0], O_RDWR | O_NOCTTY) or die "$ARGV[0]: $!";
+    POSIX::tcflow(fileno($f), $ARGV[1] eq "off" ? POSIX::TCOOFF() : POSIX::TCOON()) or die "$!"' \
+    "$1" "$2"
+}
+ended_within() {  # <pid> <seconds>: gone (or a zombie) in time
+  local pid=$1 tries
+  for ((tries = 0; tries < $2 * 20; tries++)); do
+    [[ $(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) =~ ^(Z|)$ ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+stalled_case() {  # <signal>
+  local sig=$1 name="stalled-$1" tty
+  start "$name" "" "" || { check "$name" "started" false; return; }
+  reach_menu "$name" || check "$name" "the menu appeared" false
+  tty=$(t display -p -t "$name" '#{pane_tty}')
+  tty_flow "$tty" off
+  key "$name" Down
+  sleep 0.5
+  signal "$name" "$sig"
+  # The pane's shell reports the signal on the stopped terminal and waits in
+  # turn, so the program's end is seen by its process.
+  check "$name" "the program ended within 2 s" ended_within "$(cat "$work/$name.pid")" 2
+  tty_flow "$tty" on
+  if timeout 5 tmux -L "$socket" wait-for "done-$name" 2>/dev/null || [[ -s $work/$name.rc ]]; then
+    check "$name" "exit code $(exit_code_of "$sig")" \
+      test "$(cat "$work/$name.rc")" = "$(exit_code_of "$sig")"
+    check "$name" "termios as before" cmp -s "$work/$name.before" "$work/$name.after"
+  fi
+}
+
+# The window closes (SIGHUP ignored) during a long plain-mode search (tens of
+# seconds to its end) and during the intro's first animation: the program
+# ends at once, as at a prompt.
+closed_in_search_case() {
+  local name=closed-in-search answer
+  start "$name" "trap '' HUP" "" nocool || { check "$name" "started" false; return; }
+  wait_for "$name" "Ваш выбор..." 10 || check "$name" "the choice prompt" false
+  key "$name" 2 Enter
+  wait_for "$name" "Начальное значение x1..." 3 || check "$name" "the first prompt" false
+  for answer in -1e8 1e8 -10 10 -10 10 0.5 0.00001; do key "$name" -- "$answer" Enter; done
+  wait_for "$name" "Пожалуйста, подождите..." 3 || check "$name" "the search started" false
+  sleep 0.3
+  hangup_end "$name" 1 "ввод закончился"
+}
+closed_in_intro_case() {
+  local name=closed-in-intro
+  start "$name" "trap '' HUP" "" || { check "$name" "started" false; return; }
+  sleep 1
+  hangup_end "$name" 1 "ввод закончился"
+}
+
+# Broken audio set-ups, each of which once aborted, crashed, blocked or ate
+# the memory of the program, or printed on its standard error: the program
+# runs silent to the menu, stays small, and ends at once when its terminal
+# closes (the speaker is taken down on the way), saying only that.
+printf 'pcm.!default {{{ type \x01\x02 ]]] @hooks [ = ;\n"unterminated\n}}}\n' >"$work/garbage.conf"
+mkfifo "$work/fifo"
+long_name() { printf 'j%.0s' $(seq "$1"); }
+audio_settings=(
+  "ALSA_CONFIG_PATH=/nonexistent" "ALSA_CONFIG_PATH=/dev/null" "ALSA_CONFIG_PATH=$work"
+  "ALSA_CONFIG_PATH=/dev/zero" "ALSA_CONFIG_PATH=$work/fifo"
+  "ALSA_CONFIG_PATH=$work/garbage.conf" "JACK_DEFAULT_SERVER=$(long_name 300)"
+  "JACK_DEFAULT_SERVER=$(long_name 5000)"
+)
+audio_case() {  # <index into audio_settings>
+  local name="audio-$1" setting=${audio_settings[$1]} pid peak
+  start "$name" "trap 'hup=1' HUP; export '$setting'" "" ||
+    { check "$name" "started" false; return; }
+  check "$name" "the menu appeared (${setting:0:40})" reach_menu "$name"
+  pid=$(cat "$work/$name.pid")
+  peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+  check "$name" "peak memory ${peak:-?} kB under 40 MB" test "${peak:-999999}" -lt 40960
+  check "$name" "nothing on standard error at the menu" test ! -s "$work/$name.err"
+  hangup_end "$name" 1 "ввод закончился"
+}
+
+# Standard descriptors closed at start, and an output that cannot be written:
+# no terminal needed. The answers give the default search of function 1.
+descriptors_case() {
+  local name=descriptors answers=$'1\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n\n' rc
+  local lost="spiral: не удалось записать вывод"
+  timeout 10 "$spiral" nocool <&- >"$work/$name.out" 2>"$work/$name.err"
+  rc=$?
+  check "$name" "closed input: exit code 1 (was $rc)" test "$rc" = 1
+  check "$name" "closed input: the message" \
+    test "$(cat "$work/$name.err")" = "spiral: ввод закончился"
+  timeout 10 "$spiral" nocool <<<"$answers" >/dev/full 2>"$work/$name.err"
+  rc=$?
+  check "$name" "full disk: exit code 4 (was $rc)" test "$rc" = 4
+  check "$name" "full disk: the message" grep -qF "$lost: " "$work/$name.err"
+  timeout 10 "$spiral" nocool <<<"$answers" >&- 2>"$work/$name.err"
+  rc=$?
+  check "$name" "closed output: exit code 4 (was $rc)" test "$rc" = 4
+  check "$name" "closed output: the message" grep -qF "$lost: " "$work/$name.err"
+  # A pipe whose reader closes it as soon as the program's end is open; with
+  # SIGPIPE ignored the writes fail with EPIPE.
+  mkfifo "$work/$name.fifo"
+  (exec 3<"$work/$name.fifo") &
+  (
+    trap '' PIPE
+    timeout 10 "$spiral" nocool <<<"$answers" >"$work/$name.fifo" 2>"$work/$name.err"
+  )
+  rc=$?
+  check "$name" "closed pipe: exit code 4 (was $rc)" test "$rc" = 4
+  check "$name" "closed pipe: the message" grep -qF "$lost: " "$work/$name.err"
+  # The same answers to a working output: exit 0, quiet.
+  timeout 10 "$spiral" nocool <<<"$answers" >/dev/null 2>&-
+  rc=$?
+  check "$name" "closed standard error: exit code 0 (was $rc)" test "$rc" = 0
+}
+
 cases=()
+for sig in ABRT SEGV BUS FPE ILL; do cases+=("fault_case $sig"); done
+for sig in TERM HUP INT QUIT; do cases+=("stalled_case $sig"); done
+for i in "${!audio_settings[@]}"; do cases+=("audio_case $i"); done
+cases+=(closed_in_search_case closed_in_intro_case descriptors_case)
 for stage in intro dialog search farewell; do
   for sig in TERM HUP INT; do cases+=("effects_signal_case $stage $sig"); done
 done
