@@ -7,29 +7,16 @@
 set -u
 
 source "$(dirname "$0")/tmux_harness.sh" effects "$1"
-
-# A key is taken only once the menu has opened and its first highlight is
-# done (keys typed before are dropped), so a missed key is sent again.
-press_until() {
-  local text=$1
-  shift
-  local tries
-  for tries in 1 2 3 4 5; do
-    key "$@"
-    if wait_for "$text" 4; then return 0; fi
-  done
-  return 1
-}
+source "$(dirname "$0")/menu_keys.sh"
 
 t new-session -d -s "$session" -x 80 -y 25 \
   "'$spiral'; echo \$? > '$rc_file'; tmux -L '$socket' wait-for -S done; sleep 600"
 
 # The intro: flashes, three banners, then the function menu (about 13 s).
-wait_for "Выберите функцию" 30 || { fail "the function menu did not appear"; exit 1; }
-sleep 1.5
-press_until "Левый:" Enter || { fail "function 1 was not taken"; exit 1; }
-sleep 1
-press_until "Данные:" C-j || { fail "no search screen after Ctrl+J"; exit 1; }
+wait_highlighted function 1 30 || { fail "the function menu did not appear"; exit 1; }
+TRY_SECONDS=4 press_until "Левый:" Enter || { fail "function 1 was not taken"; exit 1; }
+wait_field_ready || { fail "the x1 dialog did not open"; exit 1; }
+TRY_SECONDS=4 press_until "Данные:" C-j || { fail "no search screen after Ctrl+J"; exit 1; }
 
 # The search is over when the value under examination has passed 10 on x3.
 if ! wait_for_row 10 '║  10\.0000000000[0-9]{5}  ║' 30; then
@@ -52,19 +39,15 @@ expect_row 18 '║ +[0-9]+h:[0-5][0-9]m:[0-5][0-9]s:[0-9]{2}ms +║'
 echo "effects_mode_test: search time on the panel: $(row 18 | grep -oE '[0-9]+h:[0-9]+m:[0-9]+s:[0-9]+ms')"
 
 # Any key after the search: the what-next menu.
-sleep 0.5
-press_until "Что дальше?" Space || { fail "no what-next menu after the search"; exit 1; }
-sleep 1.5
-key Up
-sleep 1.2
-press_until "А теперь небольшой help:" Enter || { fail "the help did not appear"; exit 1; }
+reach_what_next || { fail "no what-next menu after the search"; exit 1; }
+move_to next 3 Up || fail "Up did not highlight the help item"
+TRY_SECONDS=4 press_until "А теперь небольшой help:" Enter || { fail "the help did not appear"; exit 1; }
 wait_for "ния принимаются по умолчанию" 5 || fail "the help text is incomplete"
-sleep 2.5  # the curtain
-press_until "Что дальше?" q || { fail "the help did not end on a key"; exit 1; }
+# A key pressed while the help is drawn ends it once it is drawn.
+TRY_SECONDS=4 press_until "Что дальше?" q || { fail "the help did not end on a key"; exit 1; }
 screen_text | grep -qF "А теперь небольшой help:" && fail "the help is still on screen"
-sleep 1.5
-key Down
-sleep 1.2
+wait_highlighted next 1 || fail "the what-next menu did not open again"
+move_to next 2 Down || fail "Down did not highlight the what-next menu's second item"
 key Enter  # quit through the farewell
 
 if timeout 20 tmux -L "$socket" wait-for done; then

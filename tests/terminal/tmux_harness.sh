@@ -5,6 +5,8 @@
 # It defines spiral, socket, session, rc_file (the exit code is written there
 # by the session command) and failures, and removes its traces at exit.
 
+export LC_ALL=C.UTF-8  # the screen is UTF-8; ${line:i:1} must count characters
+
 spiral=$(realpath "$2")
 socket="spiral-$1-$$"
 session=$1
@@ -38,6 +40,79 @@ wait_for() {
 wait_for_row() {
   local number=$1 pattern=$2 timeout=$3 waited=0
   while ! row "$number" | grep -qE -- "$pattern"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if ((waited > timeout * 10)); then return 1; fi
+  done
+}
+
+# Keys typed while a box opens or an animation runs are dropped: sends the
+# keys again until the text shows (each try waits up to the timeout, 2 s
+# unless TRY_SECONDS is set), false after eight tries.
+press_until() {
+  local text=$1 tries
+  shift
+  for tries in 1 2 3 4 5 6 7 8; do
+    key "$@"
+    if wait_for "$text" "${TRY_SECONDS:-2}"; then return 0; fi
+  done
+  return 1
+}
+
+# The cells of a console row, one per line: "column ink background character",
+# with ink and background as the SGR numbers that tmux reports (39 and 49 for
+# the defaults). tmux sends only the changes from cell to cell.
+row_cells() {
+  local line ink=39 background=49 column=1 i=0 ch params p
+  line=$(t capture-pane -t "$session" -p -e -N -S $(($1 - 1)) -E $(($1 - 1)))
+  while ((i < ${#line})); do
+    ch=${line:i:1}
+    if [[ $ch == $'\e' ]]; then
+      [[ ${line:i} =~ ^$'\e'\[([0-9\;]*)m ]] || { i=$((i + 1)); continue; }
+      params=${BASH_REMATCH[1]}
+      i=$((i + ${#BASH_REMATCH[0]}))
+      IFS=';' read -ra list <<<"${params:-0}"
+      for p in "${list[@]}"; do
+        case $p in
+          0) ink=39 background=49 ;;
+          3[0-79] | 9[0-7]) ink=$p ;;
+          4[0-79]) background=$p ;;
+        esac
+      done
+      continue
+    fi
+    echo "$column $ink $background $ch"
+    column=$((column + 1))
+    i=$((i + 1))
+  done
+}
+
+# The cells of columns first..last of a row whose colours differ from the
+# ink (or "-" for any) and background given as SGR numbers; nothing when all
+# are as given.
+wrong_colours() {
+  local number=$1 first=$2 last=$3 ink=$4 background=$5
+  row_cells "$number" | awk -v f="$first" -v l="$last" -v i="$ink" -v b="$background" '
+    $1 >= f && $1 <= l { seen++; if (($2 != i && i != "-") || $3 != b) print $1 ": " $2 "/" $3 }
+    END { if (seen != l - f + 1) print "only " seen + 0 " cells" }' | head -3
+}
+
+expect_colours() {
+  local bad
+  bad=$(wrong_colours "$1" "$2" "$3" "$4" "$5")
+  [[ -z $bad ]] || fail "$6 (row $1, columns $2-$3): $bad"
+}
+
+# Waits until rows first..last, columns left..right, all show the colours
+# (an animation such as a menu highlight is then over); false after the
+# timeout (seconds).
+wait_for_colours() {
+  local first=$1 last=$2 left=$3 right=$4 ink=$5 background=$6 timeout=$7 waited=0 number
+  while :; do
+    for ((number = first; number <= last; number++)); do
+      [[ -z $(wrong_colours "$number" "$left" "$right" "$ink" "$background") ]] || break
+    done
+    ((number > last)) && return 0
     sleep 0.1
     waited=$((waited + 1))
     if ((waited > timeout * 10)); then return 1; fi
