@@ -16,18 +16,21 @@
 
 #include "console/console.h"
 #include "console/screen_model.h"
+#include "driver/command_line.h"
 #include "driver/mode_stages.h"
 #include "driver/program_state.h"
 #include "driver/search_cycle.h"
 #include "terminal/speaker.h"
 #include "terminal/terminal_backend.h"
 #include "terminal/terminal_presenter.h"
+#include "trace/search_files.h"
 
 namespace {
 
 constexpr int kExitInputClosed = 1;
 constexpr int kExitNoTerminal = 2;
 constexpr int kExitOutputFailed = 4;
+constexpr int kExitTraceOrPlot = 5;
 
 // A descriptor among 0-2 that was closed when we were started would be
 // handed to the first file the program opens (the wake-up pipe: the program
@@ -50,7 +53,7 @@ int OutputFailedEnd(int error_number) {
   return kExitOutputFailed;
 }
 
-int Run(driver::ProgramState& state) {
+int Run(driver::ProgramState& state, engine::SearchObserver* observer) {
   // Effects mode sounds tones; the plain mode never does and skips opening
   // the audio device altogether.
   std::optional<screen::Speaker> speaker;
@@ -64,7 +67,7 @@ int Run(driver::ProgramState& state) {
   try {
     std::unique_ptr<driver::ModeStages> stages =
         state.EffectsMode ? driver::MakeEffectsStages(console) : driver::MakePlainStages(console);
-    const int code = stages == nullptr ? 0 : driver::RunSearchCycle(state, *stages);
+    const int code = stages == nullptr ? 0 : driver::RunSearchCycle(state, *stages, observer);
     // The last page goes out here: losing it is an error too.
     backend.Finish();
     return backend.write_error() != 0 ? OutputFailedEnd(backend.write_error()) : code;
@@ -88,11 +91,35 @@ int Run(driver::ProgramState& state) {
 int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const driver::CommandLine command_line = driver::ParseCommandLine(arguments);
   driver::ProgramState state;
-  state.EffectsMode = driver::DecideEffectsMode(arguments);
+  state.EffectsMode = driver::DecideEffectsMode(command_line.parameters);
+  if (!command_line.error.empty()) {
+    std::fprintf(stderr, "spiral: %s\n", command_line.error.c_str());
+    return kExitTraceOrPlot;
+  }
   if (state.EffectsMode && (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1)) {
     std::fputs("spiral: для эффектов нужен терминал; запустите spiral nocool\n", stderr);
     return kExitNoTerminal;
   }
-  return Run(state);
+  std::unique_ptr<trace::SearchFiles> files;
+  if (command_line.trace_path || command_line.plot_path) {
+    std::string error;
+    files = trace::SearchFiles::Open(command_line.trace_path, command_line.plot_path,
+                                     state.EffectsMode, error);
+    if (files == nullptr) {
+      std::fprintf(stderr, "spiral: не удалось открыть %s\n", error.c_str());
+      return kExitTraceOrPlot;
+    }
+  }
+  int code = Run(state, files.get());
+  if (files != nullptr) {
+    // A failed write is said once the terminal has been left as it was.
+    const std::string error = files->Close();
+    if (!error.empty()) {
+      std::fprintf(stderr, "spiral: не удалось записать %s\n", error.c_str());
+      if (code == 0) code = kExitTraceOrPlot;
+    }
+  }
+  return code;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/scan.h"
+#include "engine/search_observer.h"
 
 namespace driver {
 
@@ -15,7 +16,7 @@ void OrderParameters(engine::ParameterTable& table) {
   if (steps.second > steps.first) std::swap(steps.first, steps.second);
 }
 
-int RunSearchCycle(ProgramState& state, ModeStages& stages) {
+int RunSearchCycle(ProgramState& state, ModeStages& stages, engine::SearchObserver* observer) {
   engine::ParameterTable& table = state.ParameterTable;
   engine::SearchState& search = state.SearchState;
   for (;;) {
@@ -26,6 +27,7 @@ int RunSearchCycle(ProgramState& state, ModeStages& stages) {
     search.Tolerance = table.row(4).second;
     stages.SearchScreen(state);
     search.SearchStart = stages.Clock();
+    if (observer) observer->SearchStarted(table, search);
 
     engine::RunOutcome outcome = engine::RunOutcome::kCompleted;
     int k = 1;
@@ -33,10 +35,11 @@ int RunSearchCycle(ProgramState& state, ModeStages& stages) {
       search.Coordinate = static_cast<std::uint8_t>(k);
       search.x(k) = table.row(k).first;
       search.ScanLimit = table.row(k).second;
-      engine::SearchContext context{table, search, stages.Host(), state.EffectsMode};
+      engine::SearchContext context{table, search, stages.Host(), state.EffectsMode, observer};
       outcome = engine::ScanCoordinate(context, table.row(k).first);
       if (outcome != engine::RunOutcome::kCompleted) break;
     }
+    if (observer) observer->SearchEnded(outcome, search);
 
     StageEnd end;
     switch (outcome) {

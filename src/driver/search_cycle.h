@@ -7,6 +7,7 @@
 
 #include "driver/program_state.h"
 #include "engine/search_host.h"
+#include "engine/search_observer.h"
 #include "engine/search_state.h"
 
 namespace driver {
@@ -38,7 +39,9 @@ class ModeStages {
 void OrderParameters(engine::ParameterTable& table);
 
 // Runs search cycles until a stage ends the program; returns the exit code.
-int RunSearchCycle(ProgramState& state, ModeStages& stages);
+// observer, when given, watches every search.
+int RunSearchCycle(ProgramState& state, ModeStages& stages,
+                   engine::SearchObserver* observer = nullptr);
 
 }  // namespace driver
 

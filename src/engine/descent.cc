@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/objective.h"
+#include "engine/search_observer.h"
 
 namespace engine {
 namespace {
@@ -115,6 +116,8 @@ RunOutcome Descent::RefineMinimum(Real v) {
   std::uint64_t cycle_length = 0;
   std::uint32_t steps_in_place = 0;
   std::uint32_t quiet_steps = 0;
+  SearchObserver* const observer = context_.observer;
+  if (observer) observer->WalkStarted(v, s.Increment);
   while (Extended{v} + s.ScanStep > v && std::fabs(Extended{s.Increment}) > quarter) {
     if (quiet_steps < kQuietWalkSteps) {
       ++quiet_steps;
@@ -144,42 +147,64 @@ RunOutcome Descent::RefineMinimum(Real v) {
       cycle_power *= 2;
       cycle_length = 0;
     }
+    if (observer) observer->WalkStepped(v, s.Increment);
     if (context_.report_progress) Report(v);
     s.IterationCount = WrappingIncrement(s.IterationCount);
   }
+  if (observer) observer->WalkEnded(v);
   OfferMinimum(v);
   return RunOutcome::kCompleted;
 }
 
 void Descent::OfferMinimum(Real v) {
+  const CandidateVerdict verdict = JudgeCandidate(v);
+  SearchState& s = context_.state;
+  if (SearchObserver* observer = context_.observer) {
+    // Counted as no evaluation of the search: the search itself needs no
+    // value of a first candidate.
+    const Extended value = Objective(s.FunctionChoice, s.Coordinate == 1 ? v : s.x(1),
+                                     s.Coordinate == 2 ? v : s.x(2),
+                                     s.Coordinate == 3 ? v : s.x(3), s.Tolerance);
+    observer->CandidateOffered(v, value, verdict);
+  }
+  if (verdict == CandidateVerdict::kFirst || verdict == CandidateVerdict::kTaken) s.x(s.Coordinate) = v;
+}
+
+CandidateVerdict Descent::JudgeCandidate(Real v) {
   SearchState& s = context_.state;
   const int k = s.Coordinate;
   std::uint16_t& count = s.CandidateCount[static_cast<std::size_t>(k - 1)];
   count = static_cast<std::uint16_t>(count + 1);
-  if (count == 1) {
-    s.x(k) = v;
-    return;
-  }
+  if (count == 1) return CandidateVerdict::kFirst;
   const Extended e = s.Tolerance;
-  if (!(Along<0>(v) < Along<0>(s.x(k)))) return;
+  if (!(Along<0>(v) < Along<0>(s.x(k)))) return CandidateVerdict::kNotLower;
   const Extended slope = Slope(v, e);
-  if (!(-e / 5 <= slope && slope <= e / 5)) return;
-  if (!(Slope(Extended{v} + e, e) > 0)) return;
-  s.x(k) = v;
+  if (!(-e / 5 <= slope && slope <= e / 5)) return CandidateVerdict::kNotFlat;
+  if (!(Slope(Extended{v} + e, e) > 0)) return CandidateVerdict::kNotRising;
+  return CandidateVerdict::kTaken;
 }
 
 RunOutcome Descent::Scan(Real start) {
   if (!ChooseScanStep()) return RunOutcome::kNumericFailure;
   context_.host.FlushKeyboard();
+  if (context_.observer) {
+    context_.observer->RunStarted(context_.state, start);
+    return ScanFor<true>(start);
+  }
+  return ScanFor<false>(start);
+}
+
+template <bool kObserved>
+RunOutcome Descent::ScanFor(Real start) {
   switch (context_.state.FunctionChoice) {
     case 1:
-      return ScanFrom<1>(start);
+      return ScanFrom<1, kObserved>(start);
     case 2:
-      return ScanFrom<2>(start);
+      return ScanFrom<2, kObserved>(start);
     case 3:
-      return ScanFrom<3>(start);
+      return ScanFrom<3, kObserved>(start);
     default:
-      return ScanFrom<0>(start);
+      return ScanFrom<0, kObserved>(start);
   }
 }
 
@@ -228,30 +253,41 @@ template <int N, int K>
 
 }  // namespace
 
-template <int N>
+template <int N, bool kObserved>
 RunOutcome Descent::ScanFrom(Extended a) {
   switch (context_.state.Coordinate) {
     case 1:
-      return ScanAlong<N, 1>(a);
+      return ScanAlong<N, 1, kObserved>(a);
     case 2:
-      return ScanAlong<N, 2>(a);
+      return ScanAlong<N, 2, kObserved>(a);
     default:
-      return ScanAlong<N, 3>(a);
+      return ScanAlong<N, 3, kObserved>(a);
   }
 }
 
-template <int N, int K>
+template <int N, int K, bool kObserved>
 RunOutcome Descent::ScanAlong(Extended a) {
   SearchHost& host = context_.host;
   const ScanFrame f(context_.state);
   for (;;) {
     if (a > f.limit) break;
     if (host.KeyWaiting()) break;
-    // The bracket test, as IsBracket.
+    // The bracket test, as IsBracket; watched, the same two evaluations of
+    // the first slope in the same order, with F_k(a) handed out.
     evaluations_ += 2;
-    if (FrameSlopeSign<N, K>(f, a, f.e) < 0) {
+    int sign;
+    if constexpr (kObserved) {
+      const Extended ahead = FrameAlong<N, K>(f, a + f.e);
+      const Extended here = FrameAlong<N, K>(f, a);
+      context_.observer->Scanned(a, here);
+      sign = QuotientSign(ahead - here, f.e);
+    } else {
+      sign = FrameSlopeSign<N, K>(f, a, f.e);
+    }
+    if (sign < 0) {
       evaluations_ += 2;
       if (FrameSlopeSign<N, K>(f, a + f.step, f.e) > 0) {
+        if constexpr (kObserved) context_.observer->BracketFound(a);
         std::optional<Real> v = Real::From(a);
         if (!v) return RunOutcome::kNumericFailure;
         const RunOutcome walk = RefineMinimum(*v);

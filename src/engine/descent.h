@@ -16,6 +16,7 @@
 
 #include "engine/real.h"
 #include "engine/scan.h"
+#include "engine/search_observer.h"
 
 namespace engine {
 
@@ -71,12 +72,18 @@ class Descent {
   int SlopeSign(Extended t, Extended h);
   template <int N>
   bool IsBracket(Extended a);
+  // OfferMinimum's tests: counts the candidate and says whether it is taken.
+  CandidateVerdict JudgeCandidate(Real v);
+  // The loop of Scan, watched by context_.observer or not.
+  template <bool kObserved>
+  RunOutcome ScanFor(Real start);
   // The loop of Scan from the scan position a, once ScanStep is set; it
   // chooses ScanAlong for state.Coordinate.
-  template <int N>
+  template <int N, bool kObserved>
   RunOutcome ScanFrom(Extended a);
-  // The loop along coordinate K, compiled once per function and coordinate.
-  template <int N, int K>
+  // The loop along coordinate K, compiled once per function, coordinate and
+  // whether it is watched.
+  template <int N, int K, bool kObserved>
   RunOutcome ScanAlong(Extended a);
 
   // Makes a progress report with value as the value under examination; value

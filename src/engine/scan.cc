@@ -1,12 +1,15 @@
 #include "engine/scan.h"
 
 #include "engine/descent.h"
+#include "engine/search_observer.h"
 
 namespace engine {
 
 RunOutcome ScanCoordinate(SearchContext& context, Real start) {
   Descent descent(context);
-  return descent.Scan(start);
+  const RunOutcome outcome = descent.Scan(start);
+  if (context.observer) context.observer->RunEnded(outcome, context.state);
+  return outcome;
 }
 
 }  // namespace engine

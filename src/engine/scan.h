@@ -14,13 +14,17 @@ enum class RunOutcome {
   kNumericFailure,  // a value could not be stored as a real, or the scan stalled
 };
 
+class SearchObserver;
+
 // What a run works on: the table and state owned by the driver, the host for
-// keys and progress, and whether progress is reported (effects mode).
+// keys and progress, whether progress is reported (effects mode), and who
+// watches the run (nobody when null).
 struct SearchContext {
   const ParameterTable& table;
   SearchState& state;
   SearchHost& host;
   bool report_progress;
+  SearchObserver* observer = nullptr;
 };
 
 // Scans coordinate state.Coordinate from start to state.ScanLimit in steps of

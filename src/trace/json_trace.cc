@@ -1,0 +1,207 @@
+#include "trace/json_trace.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+namespace trace {
+namespace {
+
+using engine::CandidateVerdict;
+using engine::RunOutcome;
+
+std::string_view VerdictName(CandidateVerdict verdict) {
+  switch (verdict) {
+    case CandidateVerdict::kFirst:
+      return "first";
+    case CandidateVerdict::kTaken:
+      return "taken";
+    case CandidateVerdict::kNotLower:
+      return "not_lower";
+    case CandidateVerdict::kNotFlat:
+      return "not_flat";
+    case CandidateVerdict::kNotRising:
+      return "not_rising";
+  }
+  return "?";
+}
+
+std::string_view OutcomeName(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kCompleted:
+      return "completed";
+    case RunOutcome::kInterrupted:
+      return "interrupted";
+    case RunOutcome::kNumericFailure:
+      return "numeric_failure";
+  }
+  return "?";
+}
+
+// One JSON object, built field by field: Line(out, "scan").Number("a", a)...
+class Line {
+ public:
+  Line(std::string& out, std::string_view event) : out_(out) {
+    out_ += "{\"event\":\"";
+    out_ += event;
+    out_ += '"';
+  }
+  ~Line() { out_ += "}\n"; }
+  Line& Number(std::string_view key, Extended x) {
+    Key(key);
+    AppendNumber(out_, x);
+    return *this;
+  }
+  Line& Integer(std::string_view key, std::int64_t n) {
+    Key(key);
+    out_ += std::to_string(n);
+    return *this;
+  }
+  Line& Count(std::string_view key, std::uint64_t n) {
+    Key(key);
+    out_ += std::to_string(n);
+    return *this;
+  }
+  Line& Flag(std::string_view key, bool b) {
+    Key(key);
+    out_ += b ? "true" : "false";
+    return *this;
+  }
+  // Text without quotes, backslashes or control characters.
+  Line& Text(std::string_view key, std::string_view text) {
+    Key(key);
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+    return *this;
+  }
+  Line& Point(std::string_view key, const std::array<Real, 3>& p) {
+    Key(key);
+    out_ += '[';
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (i > 0) out_ += ',';
+      AppendNumber(out_, p[i]);
+    }
+    out_ += ']';
+    return *this;
+  }
+  Line& Limits(std::string_view key, const engine::ParameterTable& table) {
+    Key(key);
+    out_ += '[';
+    for (int r = 1; r <= 3; ++r) {
+      if (r > 1) out_ += ',';
+      out_ += '[';
+      AppendNumber(out_, table.row(r).first);
+      out_ += ',';
+      AppendNumber(out_, table.row(r).second);
+      out_ += ']';
+    }
+    out_ += ']';
+    return *this;
+  }
+
+ private:
+  void Key(std::string_view key) {
+    out_ += ",\"";
+    out_ += key;
+    out_ += "\":";
+  }
+  std::string& out_;
+};
+
+void AppendWalk(std::string& out, const Walk& walk) {
+  Line(out, "bracket").Number("a", walk.bracket);
+  Line(out, "walk").Number("start", walk.start).Number("increment", walk.first_increment);
+  for (const WalkStep& step : walk.kept)
+    Line(out, "step").Count("n", step.n).Number("v", step.v).Number("increment", step.increment);
+  Line(out, "walk_end")
+      .Number("end", walk.end)
+      .Number("increment", walk.last_increment)
+      .Count("steps", walk.steps)
+      .Flag("finished", walk.finished)
+      .Count("steps_in_full", walk.full_steps)
+      .Count("steps_kept", walk.kept.size());
+  if (walk.candidate) {
+    const Candidate& c = *walk.candidate;
+    Line(out, "candidate")
+        .Number("v", c.v)
+        .Number("f", c.value)
+        .Flag("taken", c.taken())
+        .Text("verdict", VerdictName(c.verdict));
+  }
+}
+
+void AppendRun(std::string& out, const Run& run) {
+  {
+    Line line(out, "run");
+    line.Integer("coordinate", run.coordinate);
+    if (run.started) line.Number("scan_step", run.scan_step);
+    line.Number("start", run.start).Number("scan_limit", run.scan_limit).Point("point", run.point);
+  }
+  std::size_t w = 0;
+  for (const LinePoint& p : run.line) {
+    while (w < run.walks.size() && run.walks[w].bracket < p.a) AppendWalk(out, run.walks[w++]);
+    Line(out, "scan").Number("a", p.a).Number("f", p.value);
+  }
+  while (w < run.walks.size()) AppendWalk(out, run.walks[w++]);
+  if (run.ended) {
+    Line(out, "run_end")
+        .Integer("coordinate", run.coordinate)
+        .Text("outcome", OutcomeName(run.outcome))
+        .Count("scan_positions", run.positions)
+        .Count("scan_points_kept", run.line.size())
+        .Number("x", run.final_x);
+  }
+}
+
+}  // namespace
+
+void AppendNumber(std::string& out, Extended x) {
+  if (std::isnan(x)) {
+    out += "\"nan\"";
+    return;
+  }
+  if (std::isinf(x)) {
+    out += x > 0 ? "\"inf\"" : "\"-inf\"";
+    return;
+  }
+  char text[64];
+  // Without a format, to_chars gives the shortest text that reads back as x.
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, x);
+  out.append(text, r.ptr);
+}
+
+void AppendTrace(std::string& out, const SearchRecord& record) {
+  Line(out, "setup")
+      .Integer("search", record.number)
+      .Text("mode", record.effects_mode ? "effects" : "plain")
+      .Integer("function", record.function)
+      .Text("formula", FormulaText(record.function))
+      .Limits("limits", record.table)
+      .Number("step", record.table.row(4).first)
+      .Number("tolerance", record.tolerance)
+      .Integer("iteration_count", record.iterations_before);
+  for (const Run& run : record.runs) AppendRun(out, run);
+  if (!record.ended) return;
+  Line end(out, "end");
+  switch (record.outcome) {
+    case RunOutcome::kCompleted:
+      end.Text("outcome", "result")
+          .Point("point", record.point)
+          .Number("value", record.value)
+          .Number("increment", record.increment)
+          .Integer("iteration_count", record.iteration_count)
+          .Number("elapsed_seconds", record.elapsed_seconds);
+      break;
+    case RunOutcome::kInterrupted:
+    case RunOutcome::kNumericFailure:
+      end.Text("outcome", OutcomeName(record.outcome))
+          .Integer("coordinate", record.coordinate)
+          .Integer("iteration_count", record.iteration_count)
+          .Number("elapsed_seconds", record.elapsed_seconds);
+      break;
+  }
+}
+
+}  // namespace trace

@@ -1,0 +1,22 @@
+// A picture of one search as a self-contained SVG (UTF-8, no scripts, no
+// external resources): a title with the formula, the parameters and the
+// result, then one row per coordinate run: the objective along the line with
+// the brackets, the candidates (the taken one filled) and the final
+// coordinate, and beside it each walk's point and increment step by step.
+//
+// Every marker carries its value as the trace writes it (data-a, data-v,
+// data-x, ...), so a reader can match the picture against the trace.
+#ifndef SPIRAL_TRACE_SVG_PLOT_H_
+#define SPIRAL_TRACE_SVG_PLOT_H_
+
+#include <string>
+
+#include "trace/search_record.h"
+
+namespace trace {
+
+std::string RenderPlot(const SearchRecord& record);
+
+}  // namespace trace
+
+#endif  // SPIRAL_TRACE_SVG_PLOT_H_
