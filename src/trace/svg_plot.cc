@@ -16,14 +16,14 @@ using engine::CandidateVerdict;
 using engine::RunOutcome;
 
 constexpr int kWidth = 1200;
-constexpr int kHeaderHeight = 124;
-constexpr int kRowHeight = 336;
+constexpr int kHeaderHeight = 142;
+constexpr int kRowHeight = 350;
 
 // Left panel (the objective along the line) and the two walk panels.
 constexpr double kLineLeft = 92, kLineRight = 748;
 constexpr double kWalkLeft = 860, kWalkRight = 1176;
-constexpr double kPlotTop = 50, kPlotBottom = 278;  // within a row
-constexpr double kPointBottom = 150, kIncrementTop = 182;
+constexpr double kPlotTop = 70, kPlotBottom = 290;  // within a row
+constexpr double kPointBottom = 150, kIncrementTop = 196;
 
 constexpr const char* kCurveColour = "#1f4e9c";
 constexpr const char* kFinalColour = "#1a8c2e";
@@ -110,16 +110,29 @@ void DrawArea(Svg& svg, const Area& area, std::string_view x_label, std::string_
   svg.Raw("<rect x=\"" + Px(area.left) + "\" y=\"" + Px(area.top) + "\" width=\"" +
           Px(area.right - area.left) + "\" height=\"" + Px(area.bottom - area.top) +
           "\" fill=\"#fbfbfb\" stroke=\"#666\"/>\n");
+  std::vector<double> taken;
+  // A tick whose label would touch one already placed is left out; 0 first.
+  auto room = [&taken](double p, double gap) {
+    for (double t : taken)
+      if (std::fabs(t - p) < gap) return false;
+    taken.push_back(p);
+    return true;
+  };
   for (const Tick& tick : area.x.Ticks(x_ticks)) {
     const double px = area.x(tick.value);
     if (px < area.left - 0.5 || px > area.right + 0.5) continue;
+    if (!room(px, 7.0 * static_cast<double>(tick.label.size()) / 1.6 + 12)) continue;
     svg.Line(px, area.top, px, area.bottom, "stroke=\"#e2e2e2\"");
     svg.Line(px, area.bottom, px, area.bottom + 5, "stroke=\"#666\"");
     svg.Text(px, area.bottom + 18, tick.label, "class=\"tick\" text-anchor=\"middle\"");
   }
-  for (const Tick& tick : area.y.Ticks(y_ticks)) {
+  taken.clear();
+  std::vector<Tick> y_marks = area.y.Ticks(y_ticks);
+  std::stable_partition(y_marks.begin(), y_marks.end(), [](const Tick& t) { return t.value == 0; });
+  for (const Tick& tick : y_marks) {
     const double py = area.y(tick.value);
     if (py < area.top - 0.5 || py > area.bottom + 0.5) continue;
+    if (!room(py, 15)) continue;
     svg.Line(area.left, py, area.right, py, "stroke=\"#e2e2e2\"");
     svg.Line(area.left - 5, py, area.left, py, "stroke=\"#666\"");
     svg.Text(area.left - 8, py + 4, tick.label, "class=\"tick\" text-anchor=\"end\"");
@@ -206,27 +219,31 @@ void DrawLinePanel(Svg& svg, const SearchRecord& record, const Run& run, double 
   // Titles: what is scanned, then the candidates in words.
   std::string others;
   for (int j = 1; j <= 3; ++j)
-    if (j != k) others += ", " + Coordinate(j) + " = " + LabelNumber(run.point[j - 1], 10);
-  std::string title = "Поиск по " + xk + ": f(" + xk + others + ")";
-  if (run.started)
-    title += ", шаг сканирования " + LabelNumber(run.scan_step, 10) + ", позиций " +
-             std::to_string(run.positions);
+    if (j != k) others += ", " + Coordinate(j) + " = " + LabelNumber(run.point[j - 1], 8);
+  const std::string title = "Поиск по " + xk + ": f(" + xk + others + ")";
   svg.Text(kLineLeft, top + 18, title, "class=\"panel\"");
-  std::string note = "скобок: " + std::to_string(run.walks.size());
-  std::size_t shown = 0;
-  for (const Walk& walk : run.walks) {
-    if (!walk.candidate) continue;
-    if (++shown > 3) {
-      note += "; …";
-      break;
-    }
-    note += "; кандидат " + xk + " = " + LabelNumber(walk.candidate->v, 10) + " — " +
-            VerdictText(walk.candidate->verdict);
-  }
+  // Notes: the scan, then the candidates two to a line (at most four).
+  std::string note;
+  if (run.started)
+    note = "шаг сканирования " + LabelNumber(run.scan_step, 10) + ", позиций " +
+           std::to_string(run.positions) + ", ";
+  note += "скобок: " + std::to_string(run.walks.size());
   if (run.line.size() < run.positions)
-    note += "; кривая прорежена: " + std::to_string(run.line.size()) + " точек (мин. и макс. "
-            "каждого участка)";
-  svg.Text(kLineLeft, top + 36, note, "class=\"note\"");
+    note += "; кривая прорежена до " + std::to_string(run.line.size()) +
+            " точек (мин. и макс. каждого участка)";
+  svg.Text(kLineLeft, top + 34, note, "class=\"note\"");
+  std::vector<std::string> offers;
+  for (const Walk& walk : run.walks)
+    if (walk.candidate)
+      offers.push_back(xk + " = " + LabelNumber(walk.candidate->v, 8) + " — " +
+                       VerdictText(walk.candidate->verdict));
+  for (std::size_t line = 0; line < 2 && 2 * line < offers.size(); ++line) {
+    std::string text = line == 0 ? "кандидаты: " : "";
+    for (std::size_t i = 2 * line; i < offers.size() && i < 2 * line + 2; ++i)
+      text += (i % 2 ? "; " : "") + offers[i];
+    if (line == 1 && offers.size() > 4) text += "; и ещё " + std::to_string(offers.size() - 4);
+    svg.Text(kLineLeft, top + 48 + 14 * static_cast<double>(line), text, "class=\"note\"");
+  }
 
   DrawArea(svg, area, xk, "f" + ScaleNote(area.y), 8, 8);
   // The limits, where the domain reaches beyond them.
@@ -308,7 +325,6 @@ void DrawWalkPanels(Svg& svg, const SearchRecord& record, const Run& run, double
     if (inc_lo == 0 || inc < inc_lo) inc_lo = inc;
     if (inc > inc_hi) inc_hi = inc;
   };
-  bool thinned = false;
   for (const Walk& walk : run.walks) {
     most_steps = std::max(most_steps, walk.steps);
     for (Extended v : {Extended{walk.start}, Extended{walk.end}})
@@ -319,7 +335,6 @@ void DrawWalkPanels(Svg& svg, const SearchRecord& record, const Run& run, double
       v_lo = std::min(v_lo, Extended{s.v}), v_hi = std::max(v_hi, Extended{s.v});
       take_increment(s.increment);
     }
-    if (walk.kept.size() < walk.steps) thinned = true;
   }
   take_increment(quarter);
   const double left = kWalkLeft, right = kWalkRight;
@@ -337,13 +352,19 @@ void DrawWalkPanels(Svg& svg, const SearchRecord& record, const Run& run, double
   std::string title = run.walks.size() == 1 ? "Спуск от скобки: " + xk + " по шагам"
                                             : "Спуски от скобок: " + xk + " по шагам";
   svg.Text(left - 70, top + 18, title, "class=\"panel\"");
-  std::string note;
-  for (std::size_t i = 0; i < run.walks.size() && i < 3; ++i)
-    note += (i ? "; " : "") + std::to_string(run.walks[i].steps) + " шагов" +
-            (run.walks[i].finished ? "" : " (прерван сбоем)");
-  if (run.walks.size() > 3) note += "; …";
-  if (thinned) note += "; после шага 1000 — выборка";
-  svg.Text(left - 70, top + 36, note, "class=\"note\"");
+  // One line per walk in its colour (at most three).
+  for (std::size_t i = 0; i < run.walks.size() && i < 3; ++i) {
+    const Walk& walk = run.walks[i];
+    std::string text = (i == 2 && run.walks.size() > 3)
+                           ? "и ещё " + std::to_string(run.walks.size() - 2) + " спусков"
+                           : std::to_string(walk.steps) + " шагов" +
+                                 (walk.kept.size() < walk.steps ? " (выборка после 1000)" : "") +
+                                 ": " + LabelNumber(walk.start, 7) + " → " +
+                                 LabelNumber(walk.end, 7) +
+                                 (walk.finished ? "" : ", остановлен сбоем");
+    svg.Text(left - 70, top + 34 + 14 * static_cast<double>(i), text,
+             std::string("class=\"note\" fill=\"") + WalkColour(i) + "\"");
+  }
   DrawArea(svg, points, "", xk, 4, 4);
   svg.Text(left - 70, top + kIncrementTop - 8, "приращение (лог. шкала), пунктир — e/4",
            "class=\"note\"");
@@ -389,7 +410,7 @@ std::string ResultText(const SearchRecord& record) {
       for (int k = 1; k <= 3; ++k)
         text += std::string(k > 1 ? "," : "") + " " + Coordinate(k) + " = " +
                 LabelNumber(record.point[k - 1], 12);
-      text += "; y = " + LabelNumber(record.value, 12) + "; dx = " +
+      text += "; y = " + LabelNumber(record.value, 12) + "\ndx = " +
               LabelNumber(record.increment, 6) + "; итераций: " +
               std::to_string(record.iteration_count) + " (за этот поиск " +
               std::to_string(static_cast<std::int64_t>(record.iteration_count) -
@@ -464,8 +485,11 @@ std::string RenderPlot(const SearchRecord& record) {
             (record.effects_mode ? "режим с эффектами" : "простой режим") + ", поиск " +
             std::to_string(record.number);
   svg.Text(20, 54, params, "class=\"params\"");
-  svg.Text(20, 76, ResultText(record), "class=\"result\"");
-  DrawLegend(svg, 104);
+  const std::string result = ResultText(record);
+  const std::size_t split = result.find('\n');
+  svg.Text(20, 76, result.substr(0, split), "class=\"result\"");
+  if (split != std::string::npos) svg.Text(20, 96, result.substr(split + 1), "class=\"result\"");
+  DrawLegend(svg, 124);
   for (std::size_t i = 0; i < record.runs.size(); ++i) {
     const Run& run = record.runs[i];
     const double top = kHeaderHeight + kRowHeight * static_cast<double>(i);
