@@ -9,7 +9,7 @@ set -euo pipefail
 purpose=${1:-run}
 packages=(cmake ninja-build g++ pkg-config portaudio19-dev)
 if [[ $purpose == test ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux hyperfine clang
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libxml2-dev libxml2-utils tmux hyperfine clang
              alsa-utils locales)
 elif [[ $purpose != run ]]; then
   echo "usage: $0 run|test" >&2

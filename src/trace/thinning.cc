@@ -73,21 +73,26 @@ void StepThinner::Add(const WalkStep& step, std::vector<WalkStep>& out) {
     return;
   }
   if (buckets_.empty()) return;
-  std::uint64_t index = (step.n - full_steps_ - 1) / width_;
-  while (index >= buckets_.size()) {
-    // Twice as wide: bucket j takes over 2j and 2j + 1.
-    // in place: j <= 2j, so 2j and 2j + 1 are read before they are written.
-    const std::size_t count = buckets_.size();
-    for (std::size_t j = 0; j < count; ++j) {
-      Bucket merged;
-      if (2 * j < count) merged = buckets_[2 * j];
-      if (2 * j + 1 < count) merged.Merge(buckets_[2 * j + 1]);
-      buckets_[j] = merged;
+  // Steps come one by one: count down the current bucket instead of dividing.
+  if (left_ == 0) {
+    if (++index_ == buckets_.size()) {
+      // Twice as wide: bucket j takes over 2j and 2j + 1, in place (j <= 2j,
+      // so both are read before they are written); the old buckets covered
+      // exactly the first half of the new ones.
+      const std::size_t count = buckets_.size();
+      for (std::size_t j = 0; j < count; ++j) {
+        Bucket merged;
+        if (2 * j < count) merged = buckets_[2 * j];
+        if (2 * j + 1 < count) merged.Merge(buckets_[2 * j + 1]);
+        buckets_[j] = merged;
+      }
+      width_ *= 2;
+      index_ = count / 2;
     }
-    width_ *= 2;
-    index = (step.n - full_steps_ - 1) / width_;
+    left_ = width_;
   }
-  buckets_[index].Take(step);
+  --left_;
+  buckets_[index_].Take(step);
 }
 
 void StepThinner::Finish(std::vector<WalkStep>& out) {

@@ -56,7 +56,9 @@ class StepThinner {
   };
 
   std::uint64_t full_steps_;
-  std::uint64_t width_ = 1;
+  std::uint64_t width_ = 1;   // steps a bucket spans
+  std::size_t index_ = 0;     // the bucket being filled
+  std::uint64_t left_ = 1;    // steps it takes before the next one begins
   std::vector<Bucket> buckets_;
 };
 

@@ -1,0 +1,221 @@
+#include "trace/json_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "trace/recorded_search.h"
+
+namespace trace {
+namespace {
+
+using engine::RunOutcome;
+using testing::Fields;
+using testing::Number;
+using testing::Numbers;
+using testing::ParseTrace;
+using testing::R;
+using testing::RecordedSearch;
+
+std::vector<Fields> Events(const std::vector<Fields>& lines, const std::string& event) {
+  std::vector<Fields> out;
+  for (const Fields& f : lines)
+    if (f.at("event") == event) out.push_back(f);
+  return out;
+}
+
+bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+TEST(TraceNumberTest, ReadsBackAsTheSameLongDouble) {
+  const Extended cases[] = {
+      0,
+      -0.0L,
+      1,
+      -10,
+      0.1L,
+      1.0L / 3,
+      0.020000000000010231815L,  // the default ScanStep
+      std::numeric_limits<Extended>::max(),
+      std::numeric_limits<Extended>::min(),
+      std::numeric_limits<Extended>::denorm_min(),
+      std::numeric_limits<Extended>::epsilon(),
+      1e4000L,
+      -3.7354517928652068812e-300L,
+      std::nextafter(1.0L, 2.0L),
+      std::nextafter(1.0L, 0.0L),
+  };
+  for (Extended x : cases) {
+    std::string text;
+    AppendNumber(text, x);
+    EXPECT_TRUE(SameBits(Number(text), x)) << text;
+  }
+  std::string text;
+  AppendNumber(text, HUGE_VALL);
+  AppendNumber(text, -HUGE_VALL);
+  AppendNumber(text, std::numeric_limits<Extended>::quiet_NaN());
+  EXPECT_EQ(text, "\"inf\"\"-inf\"\"nan\"");
+}
+
+TEST(SearchTraceTest, DefaultSearchOfFunctionOne) {
+  RecordedSearch search;
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  const std::vector<Fields> lines = ParseTrace(search.Trace());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front().at("event"), "setup");
+  EXPECT_EQ(lines.front().at("function"), "1");
+  EXPECT_EQ(lines.front().at("limits"), "[[-10,10],[-10,10],[-10,10]]");
+  EXPECT_EQ(lines.front().at("step"), "0.5");
+  EXPECT_TRUE(SameBits(Number(lines.front().at("tolerance")), search.state.Tolerance));
+
+  const std::vector<Fields> runs = Events(lines, "run");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(Events(lines, "bracket").size(), 3u);
+  const std::vector<Fields> walks = Events(lines, "walk_end");
+  ASSERT_EQ(walks.size(), 3u);
+  for (const Fields& walk : walks) {
+    EXPECT_EQ(walk.at("steps"), "47");
+    EXPECT_EQ(walk.at("steps_kept"), "47");
+  }
+  EXPECT_EQ(Events(lines, "step").size(), 141u);
+  for (const Fields& candidate : Events(lines, "candidate"))
+    EXPECT_EQ(candidate.at("verdict"), "first");
+
+  // Each run and bracket where the scan put them: a run of 1000 positions
+  // from -10 in steps of ScanStep (added in extended), every one kept, and
+  // the bracket just below the minimum at 1, 2 and 3.
+  for (int k = 1; k <= 3; ++k) {
+    const Fields& run = runs[static_cast<std::size_t>(k - 1)];
+    EXPECT_EQ(run.at("coordinate"), std::to_string(k));
+    EXPECT_EQ(run.at("scan_step"), "0.020000000000010231815");
+  }
+  std::vector<Extended> positions;
+  for (std::size_t i = 0; i < lines.size() && lines[i].at("event") != "run_end"; ++i)
+    if (lines[i].at("event") == "scan") positions.push_back(Number(lines[i].at("a")));
+  ASSERT_EQ(positions.size(), 1000u);
+  Extended a = -10;
+  for (Extended p : positions) {
+    ASSERT_TRUE(SameBits(p, a)) << static_cast<double>(p);
+    a += search.state.ScanStep;
+  }
+  const std::vector<Fields> brackets = Events(lines, "bracket");
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_NEAR(Number(brackets[static_cast<std::size_t>(k - 1)].at("a")), k - 0.02L, 1e-9L);
+
+  // The end carries the report's result, to the last bit.
+  const Fields& end = lines.back();
+  ASSERT_EQ(end.at("event"), "end");
+  EXPECT_EQ(end.at("outcome"), "result");
+  const std::vector<Extended> point = Numbers(end.at("point"));
+  ASSERT_EQ(point.size(), 3u);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_TRUE(SameBits(point[static_cast<std::size_t>(k - 1)], search.state.x(k)));
+  EXPECT_TRUE(SameBits(Number(end.at("value")),
+                       engine::Objective(1, search.state.x(1), search.state.x(2),
+                                         search.state.x(3), search.state.Tolerance)));
+  EXPECT_NEAR(Number(end.at("value")), 3.7354518L, 1e-7L);
+  EXPECT_TRUE(SameBits(Number(end.at("increment")), search.state.Increment));
+  EXPECT_EQ(end.at("iteration_count"), "141");
+}
+
+TEST(SearchTraceTest, WalkStepsReadBackAsTheWalkMadeThem) {
+  // Effects mode: the progress reports of the walk give v and Increment of
+  // each step, which the trace must hold bit for bit.
+  RecordedSearch search;
+  search.effects = true;
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  std::vector<const engine::ProgressReport*> walk_reports;
+  // A walk step's report shows the count before the step: the reports whose
+  // successor counts one more.
+  for (std::size_t i = 0; i + 1 < search.host.reports.size(); ++i)
+    if (search.host.reports[i + 1].iterations == search.host.reports[i].iterations + 1)
+      walk_reports.push_back(&search.host.reports[i]);
+  const std::vector<Fields> steps = Events(ParseTrace(search.Trace()), "step");
+  ASSERT_EQ(steps.size(), 141u);
+  ASSERT_EQ(walk_reports.size(), 141u);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_TRUE(SameBits(Number(steps[i].at("v")), walk_reports[i]->value)) << i;
+    EXPECT_TRUE(SameBits(Number(steps[i].at("increment")), walk_reports[i]->increment)) << i;
+  }
+}
+
+TEST(SearchTraceTest, InterruptionEndsTheTrace) {
+  RecordedSearch search;
+  search.effects = true;
+  search.host.on_report = [&](const engine::ProgressReport& report) {
+    if (report.coordinate == 2 && report.value > 0) search.host.key = true;
+  };
+  ASSERT_EQ(search.Run(1), RunOutcome::kInterrupted);
+  const std::vector<Fields> lines = ParseTrace(search.Trace());
+  EXPECT_EQ(Events(lines, "run").size(), 2u);
+  const Fields& run_end = lines[lines.size() - 2];
+  EXPECT_EQ(run_end.at("event"), "run_end");
+  EXPECT_EQ(run_end.at("outcome"), "interrupted");
+  const Fields& end = lines.back();
+  EXPECT_EQ(end.at("event"), "end");
+  EXPECT_EQ(end.at("outcome"), "interrupted");
+  EXPECT_EQ(end.at("coordinate"), "2");
+  EXPECT_EQ(end.count("point"), 0u);  // no result
+}
+
+TEST(SearchTraceTest, NumericFailureInAWalkEndsTheTrace) {
+  // The x3 walk's increment grows until its 15th step cannot store it.
+  RecordedSearch search;
+  search.table.row(1) = {R(-3), R(3)};
+  search.table.row(2) = {R(-2), R(2)};
+  search.table.row(3) = {R(-1), R(4)};
+  ASSERT_EQ(search.Run(3), RunOutcome::kNumericFailure);
+  const std::vector<Fields> lines = ParseTrace(search.Trace());
+  const std::vector<Fields> walks = Events(lines, "walk_end");
+  ASSERT_FALSE(walks.empty());
+  EXPECT_EQ(walks.back().at("finished"), "false");
+  EXPECT_EQ(walks.back().at("steps"), "14");
+  const Fields& end = lines.back();
+  EXPECT_EQ(end.at("event"), "end");
+  EXPECT_EQ(end.at("outcome"), "numeric_failure");
+  EXPECT_EQ(end.at("coordinate"), "3");
+  EXPECT_EQ(lines[lines.size() - 2].at("outcome"), "numeric_failure");
+}
+
+// Feeds the recorder a run with `walks` walks of `steps` steps each, with
+// increments that vary from step to step, and answers the size of the trace.
+std::size_t TraceSizeOfWalks(std::uint64_t walks, std::uint64_t steps) {
+  SearchRecorder recorder(false);
+  engine::ParameterTable table = engine::DefaultParameterTable();
+  engine::SearchState state;
+  state.FunctionChoice = 1;
+  state.Coordinate = 1;
+  state.Tolerance = table.row(4).second;
+  state.ScanStep = R(0.02L);
+  state.ScanLimit = R(10);
+  recorder.SearchStarted(table, state);
+  recorder.RunStarted(state, R(-10));
+  Real v = R(-10);
+  std::vector<Real> increments;
+  for (int i = 1; i <= 1024; ++i) increments.push_back(R(0.005L / i));
+  for (std::uint64_t w = 0; w < walks; ++w) {
+    recorder.Scanned(v, 1);
+    recorder.BracketFound(v);
+    recorder.WalkStarted(v, R(0.005L));
+    for (std::uint64_t n = 1; n <= steps; ++n)
+      recorder.WalkStepped(v, increments[n % increments.size()]);
+    recorder.WalkEnded(v);
+    recorder.CandidateOffered(v, 1, engine::CandidateVerdict::kNotLower);
+  }
+  recorder.RunEnded(RunOutcome::kCompleted, state);
+  recorder.SearchEnded(RunOutcome::kCompleted, state);
+  std::string text;
+  AppendTrace(text, recorder.record());
+  return text.size();
+}
+
+TEST(SearchTraceTest, HundredMillionWalkStepsStayUnderTwoMegabytes) {
+  EXPECT_LT(TraceSizeOfWalks(1, 100'000'000), 2'000'000u);
+  EXPECT_LT(TraceSizeOfWalks(2'000, 5'000), 2'000'000u);
+}
+
+}  // namespace
+}  // namespace trace

@@ -1,0 +1,131 @@
+// A search as the driver makes it, watched by a SearchRecorder, and a reader
+// for the flat JSON objects of a trace line.
+#ifndef SPIRAL_TESTS_TRACE_RECORDED_SEARCH_H_
+#define SPIRAL_TESTS_TRACE_RECORDED_SEARCH_H_
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/scan.h"
+#include "engine/search_observer.h"
+#include "engine/search_state.h"
+#include "engine/search_fixture.h"
+#include "trace/json_trace.h"
+#include "trace/search_recorder.h"
+
+namespace trace::testing {
+
+using engine::testing::R;
+using engine::testing::ScriptedHost;
+
+struct RecordedSearch {
+  engine::ParameterTable table = engine::DefaultParameterTable();
+  engine::SearchState state;
+  ScriptedHost host;
+  bool effects = false;
+  SearchRecorder recorder{false};
+
+  engine::RunOutcome Run(int function) {
+    state.FunctionChoice = static_cast<std::uint8_t>(function);
+    state.CandidateCount = {};
+    state.x(2) = state.x(3) = R(1);
+    state.Tolerance = table.row(4).second;
+    recorder.SearchStarted(table, state);
+    engine::RunOutcome outcome = engine::RunOutcome::kCompleted;
+    for (int k = 1; k <= 3 && outcome == engine::RunOutcome::kCompleted; ++k) {
+      state.Coordinate = static_cast<std::uint8_t>(k);
+      state.x(k) = table.row(k).first;
+      state.ScanLimit = table.row(k).second;
+      engine::SearchContext context{table, state, host, effects, &recorder};
+      outcome = engine::ScanCoordinate(context, table.row(k).first);
+    }
+    recorder.SearchEnded(outcome, state);
+    return outcome;
+  }
+
+  std::string Trace() const {
+    std::string text;
+    AppendTrace(text, recorder.record());
+    return text;
+  }
+};
+
+// The fields of one trace line: each value as its JSON text (strings without
+// their quotes, arrays as written).
+using Fields = std::map<std::string, std::string>;
+
+inline Fields ParseLine(const std::string& line) {
+  Fields fields;
+  std::size_t i = 0;
+  auto expect = [&](char c) {
+    if (i >= line.size() || line[i] != c)
+      throw std::runtime_error("expected '" + std::string(1, c) + "' at " + std::to_string(i) +
+                               " in " + line);
+    ++i;
+  };
+  auto string = [&]() {
+    expect('"');
+    const std::size_t end = line.find('"', i);
+    if (end == std::string::npos) throw std::runtime_error("unterminated string in " + line);
+    std::string text = line.substr(i, end - i);
+    i = end + 1;
+    return text;
+  };
+  expect('{');
+  while (true) {
+    const std::string key = string();
+    expect(':');
+    std::string value;
+    if (line[i] == '"') {
+      value = string();
+    } else {
+      const std::size_t start = i;
+      int depth = 0;
+      while (i < line.size() && (depth > 0 || (line[i] != ',' && line[i] != '}'))) {
+        if (line[i] == '[') ++depth;
+        if (line[i] == ']') --depth;
+        ++i;
+      }
+      value = line.substr(start, i - start);
+    }
+    if (!fields.emplace(key, value).second) throw std::runtime_error("twice: " + key);
+    if (line[i] == '}') break;
+    expect(',');
+  }
+  if (i + 1 != line.size()) throw std::runtime_error("text after the object: " + line);
+  return fields;
+}
+
+inline std::vector<Fields> ParseTrace(const std::string& text) {
+  std::vector<Fields> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(ParseLine(line));
+  return lines;
+}
+
+// A number as the trace writes it, read back.
+inline Extended Number(const std::string& text) {
+  if (text == "inf") return HUGE_VALL;
+  if (text == "-inf") return -HUGE_VALL;
+  char* end = nullptr;
+  const Extended x = std::strtold(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) throw std::runtime_error("not a number: " + text);
+  return x;
+}
+
+// The numbers of an array "[a,b,c]".
+inline std::vector<Extended> Numbers(const std::string& text) {
+  std::vector<Extended> out;
+  std::string inner = text.substr(1, text.size() - 2);
+  std::istringstream in(inner);
+  for (std::string item; std::getline(in, item, ',');) out.push_back(Number(item));
+  return out;
+}
+
+}  // namespace trace::testing
+
+#endif  // SPIRAL_TESTS_TRACE_RECORDED_SEARCH_H_
