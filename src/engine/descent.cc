@@ -1,5 +1,6 @@
 #include "engine/descent.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -234,6 +235,25 @@ struct ScanFrame {
   static double AsDouble(Real r) { return static_cast<double>(r.value()); }
 };
 
+// Scan values gathered for the observer and handed out in batches.
+class ScanBatch {
+ public:
+  explicit ScanBatch(SearchObserver* observer) : observer_(observer) {}
+  void Add(Extended a, Extended value) {
+    values_[count_++] = ScanValue{a, value};
+    if (count_ == values_.size()) Flush();
+  }
+  void Flush() {
+    if (count_ > 0) observer_->Scanned(std::span<const ScanValue>(values_.data(), count_));
+    count_ = 0;
+  }
+
+ private:
+  SearchObserver* observer_;
+  std::array<ScanValue, 256> values_;
+  std::size_t count_ = 0;
+};
+
 // F_k(t) for function N and coordinate K, from the frame. N is 0 only when
 // FunctionChoice names no function, and Objective is then NaN for any n.
 template <int N, int K>
@@ -269,6 +289,7 @@ template <int N, int K, bool kObserved>
 RunOutcome Descent::ScanAlong(Extended a) {
   SearchHost& host = context_.host;
   const ScanFrame f(context_.state);
+  [[maybe_unused]] ScanBatch batch(context_.observer);
   for (;;) {
     if (a > f.limit) break;
     if (host.KeyWaiting()) break;
@@ -279,7 +300,7 @@ RunOutcome Descent::ScanAlong(Extended a) {
     if constexpr (kObserved) {
       const Extended ahead = FrameAlong<N, K>(f, a + f.e);
       const Extended here = FrameAlong<N, K>(f, a);
-      context_.observer->Scanned(a, here);
+      batch.Add(a, here);
       sign = QuotientSign(ahead - here, f.e);
     } else {
       sign = FrameSlopeSign<N, K>(f, a, f.e);
@@ -287,7 +308,10 @@ RunOutcome Descent::ScanAlong(Extended a) {
     if (sign < 0) {
       evaluations_ += 2;
       if (FrameSlopeSign<N, K>(f, a + f.step, f.e) > 0) {
-        if constexpr (kObserved) context_.observer->BracketFound(a);
+        if constexpr (kObserved) {
+          batch.Flush();
+          context_.observer->BracketFound(a);
+        }
         std::optional<Real> v = Real::From(a);
         if (!v) return RunOutcome::kNumericFailure;
         const RunOutcome walk = RefineMinimum(*v);
@@ -295,10 +319,14 @@ RunOutcome Descent::ScanAlong(Extended a) {
       }
     }
     const Extended next = a + f.step;
-    if (!(next > a)) return RunOutcome::kNumericFailure;  // the scan has stalled
+    if (!(next > a)) {  // the scan has stalled
+      if constexpr (kObserved) batch.Flush();
+      return RunOutcome::kNumericFailure;
+    }
     a = next;
     if (context_.report_progress) Report(a);
   }
+  if constexpr (kObserved) batch.Flush();
   return host.KeyWaiting() ? RunOutcome::kInterrupted : RunOutcome::kCompleted;
 }
 

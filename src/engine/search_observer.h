@@ -6,6 +6,7 @@
 #define SPIRAL_ENGINE_SEARCH_OBSERVER_H_
 
 #include <cstdint>
+#include <span>
 
 #include "engine/real.h"
 #include "engine/scan.h"
@@ -22,6 +23,12 @@ enum class CandidateVerdict {
   kNotRising,   // the slope one tolerance further on is not positive
 };
 
+// A scan position a and F_k(a) there, as the bracket test computed it.
+struct ScanValue {
+  Extended a;
+  Extended value;
+};
+
 class SearchObserver {
  public:
   virtual ~SearchObserver() = default;
@@ -32,8 +39,10 @@ class SearchObserver {
   // A run has chosen its ScanStep; state holds Coordinate, ScanStep, ScanLimit
   // and the CurrentPoint with x_k = start.
   virtual void RunStarted(const SearchState& state, Real start) = 0;
-  // The bracket test at scan position a saw F_k(a) = value.
-  virtual void Scanned(Extended a, Extended value) = 0;
+  // Scan positions in scan order with F_k at each, in batches (so that the
+  // scan loop calls out rarely); every position up to a bracket is handed
+  // out before the bracket.
+  virtual void Scanned(std::span<const ScanValue> values) = 0;
   // The bracket test held at scan position a; a walk from a follows.
   virtual void BracketFound(Extended a) = 0;
   // A walk starts at v with its first increment.

@@ -1,7 +1,11 @@
 #include "trace/search_files.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "trace/json_trace.h"
 #include "trace/svg_plot.h"
@@ -65,7 +69,12 @@ SearchFiles::SearchFiles(bool effects_mode, std::FILE* trace,
 
 SearchFiles::~SearchFiles() { Close(); }
 
+void SearchFiles::Wait() {
+  if (writer_.joinable()) writer_.join();
+}
+
 std::string SearchFiles::Close() {
+  Wait();
   if (trace_ != nullptr && std::fclose(trace_) != 0) Fail(*trace_path_);
   trace_ = nullptr;
   return error_;
@@ -77,16 +86,28 @@ void SearchFiles::Fail(const std::string& path) {
 
 void SearchFiles::SearchEnded(engine::RunOutcome outcome, const engine::SearchState& state) {
   SearchRecorder::SearchEnded(outcome, state);
+  Wait();  // the files of the search before
+  // Formatting the numbers in full costs several times the search itself, so
+  // the files are written beside whatever the program shows next. The
+  // writer takes no signal: those belong to the main thread.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  writer_ = std::thread([this, record = TakeRecord()] { Write(record); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void SearchFiles::Write(const SearchRecord& record) {
   if (trace_ != nullptr) {
     std::string lines;
-    AppendTrace(lines, record());
+    AppendTrace(lines, record);
     if (std::fwrite(lines.data(), 1, lines.size(), trace_) != lines.size() ||
         std::fflush(trace_) != 0)
       Fail(*trace_path_);
   }
   if (plot_path_) {
-    const std::string path = PlotPathFor(*plot_path_, record().number);
-    if (!WriteWhole(path, RenderPlot(record()))) Fail(path);
+    const std::string path = PlotPathFor(*plot_path_, record.number);
+    if (!WriteWhole(path, RenderPlot(record))) Fail(path);
   }
 }
 

@@ -1,6 +1,8 @@
 // The files that --trace=FILE and --plot=FILE ask for: the trace of every
 // search appended to one file, and one plot per search (FILE for the first,
-// FILE-2.svg for the second, and so on).
+// FILE-2.svg for the second, and so on). Each search's files are written on
+// a thread of their own once the search has ended; the next search's end
+// and Close wait for them.
 #ifndef SPIRAL_TRACE_SEARCH_FILES_H_
 #define SPIRAL_TRACE_SEARCH_FILES_H_
 
@@ -9,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "trace/search_recorder.h"
 
@@ -27,22 +30,26 @@ class SearchFiles : public SearchRecorder {
                                            bool effects_mode, std::string& error);
   ~SearchFiles() override;
 
-  // Records the end, then writes the search's trace and plot.
+  // Records the end, then starts writing the search's trace and plot.
   void SearchEnded(engine::RunOutcome outcome, const engine::SearchState& state) override;
 
-  // Closes the trace file; answers the first write that failed, in words
-  // (empty when all went well).
+  // Waits for the files, closes the trace file; answers the first write that
+  // failed, in words (empty when all went well).
   std::string Close();
 
  private:
   SearchFiles(bool effects_mode, std::FILE* trace, std::optional<std::string> trace_path,
               std::optional<std::string> plot_path);
+  void Wait();
+  void Write(const SearchRecord& record);
+  // Only the writer thread, while it runs.
   void Fail(const std::string& path);
 
   std::FILE* trace_;
   std::optional<std::string> trace_path_;
   std::optional<std::string> plot_path_;
   std::string error_;
+  std::thread writer_;
 };
 
 }  // namespace trace

@@ -32,12 +32,13 @@ void SearchRecorder::RunStarted(const engine::SearchState& state, Real start) {
   run.started = true;
   walk_ = nullptr;
   line_.emplace(start, state.ScanLimit, state.ScanStep, kMaxLinePoints);
+  run.line.reserve(kMaxLinePoints);
 }
 
-void SearchRecorder::Scanned(Extended a, Extended value) {
+void SearchRecorder::Scanned(std::span<const engine::ScanValue> values) {
   Run& run = record_.runs.back();
-  ++run.positions;
-  line_->Add(LinePoint{a, value}, run.line);
+  run.positions += values.size();
+  for (const engine::ScanValue& v : values) line_->Add(LinePoint{v.a, v.value}, run.line);
 }
 
 void SearchRecorder::BracketFound(Extended a) { bracket_ = a; }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "engine/search_observer.h"
 #include "trace/search_record.h"
@@ -34,7 +35,7 @@ class SearchRecorder : public engine::SearchObserver {
   void SearchStarted(const engine::ParameterTable& table,
                      const engine::SearchState& state) override;
   void RunStarted(const engine::SearchState& state, Real start) override;
-  void Scanned(Extended a, Extended value) override;
+  void Scanned(std::span<const engine::ScanValue> values) override;
   void BracketFound(Extended a) override;
   void WalkStarted(Real v, Real increment) override;
   void WalkStepped(Real v, Real increment) override;
@@ -42,6 +43,10 @@ class SearchRecorder : public engine::SearchObserver {
   void CandidateOffered(Real v, Extended value, engine::CandidateVerdict verdict) override;
   void RunEnded(engine::RunOutcome outcome, const engine::SearchState& state) override;
   void SearchEnded(engine::RunOutcome outcome, const engine::SearchState& state) override;
+
+ protected:
+  // Hands the record over (the recorder keeps an empty one).
+  SearchRecord TakeRecord() { return std::move(record_); }
 
  private:
   void CloseWalk(bool finished);

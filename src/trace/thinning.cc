@@ -15,18 +15,23 @@ bool Above(Extended x, Extended y) {
 }  // namespace
 
 LineThinner::LineThinner(Extended start, Extended limit, Extended step, std::size_t max_points)
-    : start_(start), width_(limit - start), buckets_(0) {
-  // About (limit - start) / step + 1 positions; beyond max_points (or when
-  // the count is not even finite) they are bucketed.
-  const Extended positions = step > 0 ? width_ / step + 1 : 1;
+    : max_points_(max_points), start_(start), width_(limit - start), buckets_(0) {
+  // About floor((limit - start) / step) + 1 positions (rounding may add or
+  // take one; a bucket absorbs that); beyond max_points, or when the count is
+  // not even finite, they are bucketed.
+  const Extended positions = step > 0 ? std::floor(width_ / step) + 1 : 1;
   if (width_ > 0 && !(positions <= static_cast<Extended>(max_points)))
     buckets_ = std::max<std::size_t>(1, max_points / 2);
 }
 
-void LineThinner::Add(LinePoint point, std::vector<LinePoint>& out) {
+void LineThinner::AddToBucket(LinePoint point, std::vector<LinePoint>& out) {
   if (buckets_ == 0) {
-    out.push_back(point);
-    return;
+    // More points than the count foretold: what was kept goes into buckets.
+    std::vector<LinePoint> kept;
+    kept.swap(out);
+    buckets_ = std::max<std::size_t>(1, max_points_ / 2);
+    current_ = 0;
+    for (const LinePoint& p : kept) AddToBucket(p, out);
   }
   const Extended share = (point.a - start_) / width_ * static_cast<Extended>(buckets_);
   std::size_t bucket = 0;

@@ -13,13 +13,20 @@
 namespace trace {
 
 // Scan positions from start to limit in steps of step (as the scan makes
-// them): every point when there are at most max_points of them, else the
-// lowest and highest value of each of max_points / 2 buckets of equal width.
-// NaN counts as the highest value, so it is kept too.
+// them), into out (which only the thinner writes): every point when there are
+// at most max_points of them, else the lowest and highest value of each of
+// max_points / 2 buckets of equal width. NaN counts as the highest value, so
+// it is kept too.
 class LineThinner {
  public:
   LineThinner(Extended start, Extended limit, Extended step, std::size_t max_points);
-  void Add(LinePoint point, std::vector<LinePoint>& out);
+  void Add(LinePoint point, std::vector<LinePoint>& out) {
+    if (buckets_ == 0 && out.size() < max_points_) {
+      out.push_back(point);
+      return;
+    }
+    AddToBucket(point, out);
+  }
   // Writes out the bucket still open.
   void Finish(std::vector<LinePoint>& out);
 
@@ -28,7 +35,9 @@ class LineThinner {
     std::optional<LinePoint> low, high;
   };
   void Flush(std::vector<LinePoint>& out);
+  void AddToBucket(LinePoint point, std::vector<LinePoint>& out);
 
+  std::size_t max_points_;
   Extended start_;
   Extended width_;  // limit - start
   std::size_t buckets_;  // 0: every point is kept

@@ -197,7 +197,8 @@ std::size_t TraceSizeOfWalks(std::uint64_t walks, std::uint64_t steps) {
   std::vector<Real> increments;
   for (int i = 1; i <= 1024; ++i) increments.push_back(R(0.005L / i));
   for (std::uint64_t w = 0; w < walks; ++w) {
-    recorder.Scanned(v, 1);
+    const engine::ScanValue scanned{v, 1};
+    recorder.Scanned({&scanned, 1});
     recorder.BracketFound(v);
     recorder.WalkStarted(v, R(0.005L));
     for (std::uint64_t n = 1; n <= steps; ++n)

@@ -23,6 +23,19 @@ TEST(LineThinnerTest, KeepsEveryPointUpToTheBound) {
   EXPECT_EQ(out[999].a, 999);
 }
 
+TEST(LineThinnerTest, MorePointsThanForetoldGoIntoBuckets) {
+  // 0..999 in steps of 1 foretells 1000 positions; 1010 arrive.
+  LineThinner thinner(0, 999, 1, 1000);
+  std::vector<LinePoint> out;
+  for (int i = 0; i < 1010; ++i)
+    thinner.Add({static_cast<Extended>(i), i == 1005 ? 1e9L : static_cast<Extended>(i % 7)}, out);
+  thinner.Finish(out);
+  EXPECT_LE(out.size(), 1000u);
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const LinePoint& p) { return p.a == 1005; }));
+  EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
+                             [](const LinePoint& x, const LinePoint& y) { return x.a < y.a; }));
+}
+
 TEST(LineThinnerTest, BucketsKeepEverySpikeInPositionOrder) {
   // 10^6 positions of a smooth curve with a spike up, a spike down and a NaN.
   const int n = 1'000'000;
