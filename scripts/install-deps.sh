@@ -9,8 +9,8 @@ set -euo pipefail
 purpose=${1:-run}
 packages=(cmake ninja-build g++ pkg-config portaudio19-dev)
 if [[ $purpose == test ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libxml2-dev libxml2-utils tmux hyperfine clang
-             alsa-utils locales)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libxml2-dev libxml2-utils
+             tmux hyperfine clang alsa-utils locales)
 elif [[ $purpose != run ]]; then
   echo "usage: $0 run|test" >&2
   exit 2

@@ -115,13 +115,16 @@ void AppendWalk(std::string& out, const Walk& walk) {
   Line(out, "walk").Number("start", walk.start).Number("increment", walk.first_increment);
   for (const WalkStep& step : walk.kept)
     Line(out, "step").Count("n", step.n).Number("v", step.v).Number("increment", step.increment);
-  Line(out, "walk_end")
-      .Number("end", walk.end)
-      .Number("increment", walk.last_increment)
-      .Count("steps", walk.steps)
-      .Flag("finished", walk.finished)
-      .Count("steps_in_full", walk.full_steps)
-      .Count("steps_kept", walk.kept.size());
+  {
+    Line end(out, "walk_end");
+    end.Number("end", walk.end)
+        .Number("increment", walk.last_increment)
+        .Count("steps", walk.steps)
+        .Flag("finished", walk.finished)
+        .Count("steps_in_full", walk.full_steps)
+        .Count("steps_kept", walk.kept.size());
+    if (!walk.finished) end.Text("stopped_by", OutcomeName(walk.stopped_by));
+  }
   if (walk.candidate) {
     const Candidate& c = *walk.candidate;
     Line(out, "candidate")

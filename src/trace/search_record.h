@@ -48,7 +48,8 @@ struct Walk {
   Real end;  // the last point (where a numeric failure stopped it, if so)
   Real last_increment;
   std::uint64_t steps = 0;
-  bool finished = false;  // false: a numeric failure ended it
+  bool finished = false;  // false: a key (after 2^20 steps) or a numeric failure ended it
+  engine::RunOutcome stopped_by = engine::RunOutcome::kCompleted;  // when not finished
   // Steps 1..full_steps in full, then a thinned selection (in step order).
   std::vector<WalkStep> kept;
   std::uint64_t full_steps = 0;

@@ -69,13 +69,14 @@ void SearchRecorder::WalkStepped(Real v, Real increment) {
 
 void SearchRecorder::WalkEnded(Real v) {
   walk_->end = v;
-  CloseWalk(true);
+  CloseWalk(true, engine::RunOutcome::kCompleted);
 }
 
-void SearchRecorder::CloseWalk(bool finished) {
+void SearchRecorder::CloseWalk(bool finished, engine::RunOutcome outcome) {
   Walk& walk = *walk_;
   steps_->Finish(walk.kept);
   walk.finished = finished;
+  walk.stopped_by = outcome;
   walk.full_steps = std::min(walk.full_steps, walk.steps);
   // What the walk did not use goes back to the search's budget.
   budget_ += steps_->capacity() - walk.kept.size();
@@ -99,7 +100,7 @@ void SearchRecorder::RunEnded(engine::RunOutcome outcome, const engine::SearchSt
   Run& run = record_.runs.back();
   if (line_) line_->Finish(run.line);
   line_.reset();
-  if (steps_) CloseWalk(false);
+  if (steps_) CloseWalk(false, outcome);
   walk_ = nullptr;
   run.ended = true;
   run.outcome = outcome;

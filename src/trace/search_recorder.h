@@ -49,7 +49,7 @@ class SearchRecorder : public engine::SearchObserver {
   SearchRecord TakeRecord() { return std::move(record_); }
 
  private:
-  void CloseWalk(bool finished);
+  void CloseWalk(bool finished, engine::RunOutcome outcome);
 
   bool effects_mode_;
   int searches_ = 0;

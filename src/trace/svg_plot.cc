@@ -361,7 +361,10 @@ void DrawWalkPanels(Svg& svg, const SearchRecord& record, const Run& run, double
                                  (walk.kept.size() < walk.steps ? " (выборка после 1000)" : "") +
                                  ": " + LabelNumber(walk.start, 7) + " → " +
                                  LabelNumber(walk.end, 7) +
-                                 (walk.finished ? "" : ", остановлен сбоем");
+                                 (walk.finished ? ""
+                                  : walk.stopped_by == RunOutcome::kInterrupted
+                                      ? ", прерван клавишей"
+                                      : ", остановлен сбоем");
     svg.Text(left - 70, top + 34 + 14 * static_cast<double>(i), text,
              std::string("class=\"note\" fill=\"") + WalkColour(i) + "\"");
   }

@@ -172,6 +172,7 @@ TEST(SearchTraceTest, NumericFailureInAWalkEndsTheTrace) {
   const std::vector<Fields> walks = Events(lines, "walk_end");
   ASSERT_FALSE(walks.empty());
   EXPECT_EQ(walks.back().at("finished"), "false");
+  EXPECT_EQ(walks.back().at("stopped_by"), "numeric_failure");
   EXPECT_EQ(walks.back().at("steps"), "14");
   const Fields& end = lines.back();
   EXPECT_EQ(end.at("event"), "end");
