@@ -47,6 +47,18 @@ package: build
 clean:
 	rm -rf build
 
+# The effects mode in real terminals under a virtual X server (xterm, urxvt,
+# xfce4-terminal, Konsole, kitty, Alacritty, st, mlterm, zutty; TERMINALS
+# picks some): one line per terminal, screenshots and logs in build/terminals.
+TERMINALS ?=
+.PHONY: test-terminals
+test-terminals:
+	@bash scripts/install-deps.sh terminals
+	cmake --preset release -DSPIRAL_TESTS=ON >/dev/null
+	cmake --build --preset release -j $(JOBS) --target spiral screen_relay
+	bash tests/matrix/run_matrix.sh build/release/src/driver/spiral \
+	  build/release/tests/screen_relay build/terminals $(TERMINALS)
+
 # Each fuzz target for FUZZ_SECONDS (clang's libFuzzer, its own build in
 # build/fuzz); the corpus grows in build/fuzz/corpus, crashes land beside it.
 FUZZ_SECONDS ?= 60

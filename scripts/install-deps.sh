@@ -4,15 +4,22 @@
 #   install-deps.sh run    the program alone: compiler, CMake, Ninja,
 #                          pkg-config, the PortAudio headers
 #   install-deps.sh test   also what the tests, benchmarks and fuzz targets use
+#   install-deps.sh terminals  also the terminal matrix: a virtual X server,
+#                          xdotool, ImageMagick, a font and the terminals
 set -euo pipefail
 
 purpose=${1:-run}
 packages=(cmake ninja-build g++ pkg-config portaudio19-dev)
-if [[ $purpose == test ]]; then
+if [[ $purpose == test || $purpose == terminals ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libxml2-dev libxml2-utils
              tmux hyperfine clang alsa-utils locales)
-elif [[ $purpose != run ]]; then
-  echo "usage: $0 run|test" >&2
+fi
+if [[ $purpose == terminals ]]; then
+  # Mesa's software renderer for the OpenGL terminals (kitty, Alacritty, zutty).
+  packages+=(xvfb xdotool imagemagick fonts-dejavu-core xfonts-base libgl1-mesa-dri dbus-daemon
+             xterm rxvt-unicode xfce4-terminal konsole kitty alacritty stterm mlterm zutty)
+elif [[ $purpose != run && $purpose != test ]]; then
+  echo "usage: $0 run|test|terminals" >&2
   exit 2
 fi
 
@@ -66,7 +73,7 @@ install() {
 
 mapfile -t missing < <(missing_of "${packages[@]}")
 install "${missing[@]}"
-if [[ $purpose == test ]]; then
+if [[ $purpose != run ]]; then
   # Only once clang is there is its version known.
   mapfile -t missing < <(missing_of $(clang_runtime))
   install "${missing[@]}"

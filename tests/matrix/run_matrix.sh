@@ -82,9 +82,9 @@ fail() {
 }
 # Records check $1 as passed when the rest succeeds.
 check() {
-  local name=$1
+  local label=$1
   shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
+  if "$@"; then pass "$label"; else fail "$label"; fi
 }
 
 # --- the window ------------------------------------------------------------
@@ -261,7 +261,12 @@ run_flow() {
   # Colours sent as RGB: the VGA palette (COLORTERM truecolor or 24bit).
   if ! screen_file | grep -q '^@forms [0-9]* 0$'; then
     echo rgb >"$dir/colour_forms"
-    check "panel backgrounds drawn in VGA colours" vga_backgrounds_drawn "$dir/panel.png"
+    if rgb_approximated "$name"; then
+      vga_backgrounds_drawn "$dir/panel.png" ||
+        echo "approximates RGB: not drawn exactly:$(cut -d: -f2 "$dir/colours.txt")" >>"$dir/notes"
+    else
+      check "panel backgrounds drawn in VGA colours" vga_backgrounds_drawn "$dir/panel.png"
+    fi
   fi
 
   # Any key: what-next; its first item repeats the search, with Ctrl+J.
@@ -304,21 +309,35 @@ run_flow() {
   shot shell 0.3
 }
 
-# Keeps the blink screenshot whose highlighted item shows the most common
-# colour other than the dialog's, taken as the drawn brown; records it.
+# The chosen item blinks red and brown: of the colours the blink screenshots
+# show in the item, brown is the reddish one with the most green. Kept as
+# brown.png; under RGB colours it must be the VGA's brown.
 pick_brown_frame() {
-  local n png colour
+  local n png colour brown="" best=-1 green
   for n in 1 2 3 4 5 6 7 8; do
     png=$dir/blink-$n.png
     [ -f "$png" ] || continue
     colour=$(pixel_of_cell "$png" 8 24)
     echo "$n $colour" >>"$dir/blink.txt"
+    green=$((16#${colour:2:2}))
+    if ((16#${colour:0:2} > 64 && green > best)); then
+      best=$green
+      brown=$colour
+      cp "$png" "$dir/brown.png"
+    fi
   done
+  rm -f "$dir"/blink-*.png
+  echo "${brown:-not caught}" >"$dir/brown"
+  if [ -n "$brown" ] && ! screen_file | grep -q '^@forms [0-9]* 0$'; then
+    check "brown drawn as the VGA's AA5500" [ "$brown" = AA5500 ]
+  fi
 }
 
 run_terminal() {
-  local name=$1
-  dir=$out/$name
+  # NAME+truecolor: the shell in the terminal sets COLORTERM=truecolor.
+  local run=$1 name=${1%+truecolor} colorterm=()
+  [ "$run" != "$name" ] && colorterm=(COLORTERM=truecolor)
+  dir=$out/$run
   rm -rf "$dir"
   mkdir -p "$dir/home" "$dir/run"
   chmod 700 "$dir/run"
@@ -326,7 +345,7 @@ run_terminal() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >"$dir/xvfb.log" 2>&1 &
   local xvfb=$!
   wait_until 10 test -s "$display_file" || {
-    echo "$name: Xvfb did not start" >"$dir/result"
+    echo "$run | Xvfb did not start" >"$dir/result"
     return
   }
   export DISPLAY=:$(cat "$display_file")
@@ -334,22 +353,24 @@ run_terminal() {
   package=$(terminal_package "$name")
   version=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null)
   if [ -z "$version" ] || ! command -v "$( [ "$name" = st ] && echo stterm || echo "$name")" >/dev/null; then
-    echo "$name | not installed (package $package)" >"$dir/result"
+    echo "$run | not installed (package $package)" >"$dir/result"
     kill "$xvfb"
     return
   fi
 
+  prepare_home "$name" "$dir/home"
   # A clean environment: what the program sees comes from the terminal.
   env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
-    LANG=C.UTF-8 DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 PS1='$ ' S="$spiral" D="$dir" \
+    LANG=C.UTF-8 DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 S="$spiral" D="$dir" \
     bash -c "source '$here/terminals.sh'; launch_terminal $name '$relay' '$dir' -- env PS1='\$ ' \
+      ${colorterm[*]} \
       bash --norc --noprofile -i" >"$dir/terminal.log" 2>&1 &
   local terminal=$!
 
   if ! wait_until 60 eval 'screen_text | grep -q "^\\$"'; then
     local why
     why=$(grep -v '^$' "$dir/terminal.log" | tail -2 | tr '\n' ' ' | cut -c1-200)
-    echo "$name $version | cannot start here: ${why:-no window and no shell within 60 s}" \
+    echo "$run $version | cannot start here: ${why:-no window and no shell within 60 s}" \
       >"$dir/result"
     kill "$terminal" 2>/dev/null
     kill "$xvfb"
@@ -367,15 +388,19 @@ run_terminal() {
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
 
-  local colorterm ctrl_enter failed
-  colorterm=$(grep -o 'COLORTERM=[^ ]*' "$dir/environment" 2>/dev/null)
+  local ctrl_enter failed
   ctrl_enter=$(grep '^Ctrl+Enter ' "$dir/keys.txt" 2>/dev/null | cut -d' ' -f2-)
   failed=$(grep -c '^FAIL' "$dir/checks")
   {
-    printf '%s %s | %s | Ctrl+Enter: %s | %d checks, %d failed' "$name" "$version" \
-      "$([ "$failed" = 0 ] && echo PASS || echo FAIL)" "$(describe_bytes "$ctrl_enter")" \
+    printf '%s %s | %s | %s | Ctrl+Enter: %s | colours: %s, brown #%s | %d checks, %d failed' \
+      "$run" "$version" "$([ "$failed" = 0 ] && echo PASS || echo FAIL)" \
+      "$(cat "$dir/environment" 2>/dev/null)" \
+      "$(describe_bytes "$ctrl_enter")" \
+      "$([ -f "$dir/colour_forms" ] && echo "VGA as RGB" || echo "16 of the terminal")" \
+      "$(cat "$dir/brown" 2>/dev/null)" \
       "$(wc -l <"$dir/checks")" "$failed"
     [ "$failed" = 0 ] || printf ' (%s)' "$(grep '^FAIL' "$dir/checks" | cut -c6- | paste -sd';')"
+    [ -f "$dir/notes" ] && printf ' | %s' "$(paste -sd';' "$dir/notes")"
     echo
   } >"$dir/result"
 }

@@ -3,7 +3,11 @@
 # spiral has asked for modified keys (CSI >4;1m and CSI >1u). Sourced by
 # run_matrix.sh.
 
-matrix_terminals=(xterm urxvt xfce4-terminal konsole kitty alacritty st mlterm zutty)
+# NAME+truecolor runs the program with COLORTERM=truecolor in a terminal that
+# does not set it itself.
+matrix_terminals=(xterm urxvt xfce4-terminal konsole kitty alacritty st mlterm zutty
+                  xterm+truecolor urxvt+truecolor st+truecolor mlterm+truecolor
+                  zutty+truecolor)
 
 # A monospace font with box drawing, Cyrillic and the block elements.
 matrix_font="DejaVu Sans Mono"
@@ -26,6 +30,20 @@ expected_ctrl_enter() {
   esac
 }
 
+# True for a terminal that draws 24-bit colours as the nearest entry of its
+# own palette, so the VGA values do not reach the screen exactly.
+rgb_approximated() { [ "$1" = mlterm ]; }
+
+# Settings kept in the home directory $2 before terminal $1 starts.
+prepare_home() {
+  case $1 in
+    konsole)  # no toolbars over the terminal
+      mkdir -p "$2/.config"
+      printf '%s\n' '[MainWindow][Toolbar mainToolBar]' 'Hidden=true' \
+        '[MainWindow][Toolbar sessionToolbar]' 'Hidden=true' >"$2/.config/konsolerc" ;;
+  esac
+}
+
 # Starts terminal $1 running the command in the remaining arguments, in the
 # foreground (the caller puts it in the background and keeps its pid).
 launch_terminal() {
@@ -40,7 +58,8 @@ launch_terminal() {
         --hide-toolbar --hide-scrollbar --font "$matrix_font 11" -x "$@" ;;
     konsole)
       exec dbus-run-session -- konsole --nofork --hide-menubar --hide-tabbar \
-        -p TerminalColumns=80 -p TerminalRows=25 -p "Font=$matrix_font,11" -e "$@" ;;
+        -p TerminalColumns=80 -p TerminalRows=25 -p "Font=$matrix_font,11" \
+        -p ScrollBarPosition=2 -e "$@" ;;
     kitty)
       exec kitty -o initial_window_width=80c -o initial_window_height=25c \
         -o remember_window_size=no -o font_family="$matrix_font" -o font_size=11 "$@" ;;
@@ -48,9 +67,10 @@ launch_terminal() {
       exec alacritty -o window.dimensions.columns=80 -o window.dimensions.lines=25 \
         -o "font.normal.family=$matrix_font" -o font.size=11 -e "$@" ;;
     st) exec stterm -g 80x25 -f "$matrix_font:size=11" -e "$@" ;;
-    mlterm) exec mlterm -g 80x25 -w 15 -e "$@" ;;
-    zutty) exec zutty -geometry 80x25 -font DejaVuSansMono \
-      -fontsize 15 -e "$@" ;;
+    mlterm) exec mlterm -g 80x25 -w 15 --sb=false -e "$@" ;;
+    # Its own bitmap font (9x18, xfonts-base): with an outline font every cell
+    # shows a seam on its edges, the box lines dashed and the block bars gridded.
+    zutty) exec zutty -geometry 80x25 -e "$@" ;;
   esac
   echo "unknown terminal $name" >&2
   exit 2
