@@ -8,7 +8,8 @@
 #
 # Usage: run_matrix.sh SPIRAL SCREEN_RELAY OUT_DIR [TERMINAL...]
 #   OUT_DIR/<terminal>/  screenshots (intro, menu, brown, x1, panel, help,
-#                        farewell, shell), the relay's logs, the checks
+#                        farewell, shell; panel-small.png for docs/terminals),
+#                        the relay's screen at each of them, its logs, the checks
 #   OUT_DIR/summary.txt  one line per terminal, as printed
 # MATRIX_JOBS terminals run at once (default 3). Exit code 1 when a terminal
 # that started failed a check; a terminal that cannot start is reported as
@@ -244,7 +245,7 @@ run_flow() {
   # screenshots taken as fast as they come catch a brown phase.
   key Return
   local n
-  for n in 1 2 3 4 5 6 7 8; do
+  for n in $(seq 12); do
     import -window "$window" "$dir/blink-$n.png" 2>/dev/null
   done
   if ! { wait_until 15 has_text "Параметры для x1" && wait_until 10 field_live 13; }; then
@@ -258,6 +259,8 @@ run_flow() {
   search_with ctrl+Return "Ctrl+Enter" 141
   wait_still 10 5
   shot panel 0.2
+  # A small copy for the README (docs/terminals): 32 colours, no dithering.
+  convert "$dir/panel.png" +dither -colors 32 -strip "PNG8:$dir/panel-small.png"
   # Colours sent as RGB: the VGA palette (COLORTERM truecolor or 24bit).
   if ! screen_file | grep -q '^@forms [0-9]* 0$'; then
     echo rgb >"$dir/colour_forms"
@@ -295,9 +298,13 @@ run_flow() {
   wait_still 10 5
   key Down
   wait_still 10 5
+  # The farewell erases rings from the edge inwards: caught once the rings
+  # have eaten the menu's side borders and not yet its title row.
+  local title
+  title=$(screen_text | grep -nF "Что дальше?" | cut -d: -f1)
   key Return
-  wait_until 10 lacks_text "Что дальше?"
-  shot farewell 0.25
+  wait_until 10 eval '! row '"$((title + 1))"' | grep -qF "║"'
+  shot farewell 0.1
 
   check "program ends (the shell's prompt back)" wait_until 20 eval '[ "$(cursor_visible)" = 1 ]'
   wait_still 10 3
@@ -314,13 +321,13 @@ run_flow() {
 # brown.png; under RGB colours it must be the VGA's brown.
 pick_brown_frame() {
   local n png colour brown="" best=-1 green
-  for n in 1 2 3 4 5 6 7 8; do
+  for n in $(seq 12); do
     png=$dir/blink-$n.png
     [ -f "$png" ] || continue
     colour=$(pixel_of_cell "$png" 8 24)
     echo "$n $colour" >>"$dir/blink.txt"
     green=$((16#${colour:2:2}))
-    if ((16#${colour:0:2} > 64 && green > best)); then
+    if ((16#${colour:0:2} > 64 && green > 48 && green > best)); then
       best=$green
       brown=$colour
       cp "$png" "$dir/brown.png"
