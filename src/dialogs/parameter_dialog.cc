@@ -39,13 +39,17 @@ class FieldEditor {
 
   // Lets the user type into the field on row until Enter or CTRL+ENTER;
   // returns that key with the typed text in text. The glyph is removed.
+  // Keys typed before the field starts (while its box opened) are dropped;
+  // every key typed after that is taken, in order, however fast it came: a
+  // key already waiting is read at once, the glyph animating only while
+  // none is.
   int Edit(int row, std::string& text) {
     console_.MoveCursor(kFieldLeft, row);
     text.clear();
+    console_.FlushKeyboard();
     int code = 0;
     do {
-      console_.FlushKeyboard();
-      AnimateUntilKey(row);
+      if (!console_.KeyWaiting()) AnimateUntilKey(row);
       code = console_.ReadKey();
       int column = console_.CursorColumn();
       if (IsFieldCharacter(code) && column <= kLastTextColumn) {
@@ -57,10 +61,11 @@ class FieldEditor {
         console_.MoveCursor(console_.CursorColumn() - 2, row);
         text.pop_back();
       } else if (code != screen::kEnter && code != screen::kCtrlEnter) {
+        // An extended key arrives whole: its scan code is no key of its own,
+        // so the key costs one tone.
+        if (code == screen::kExtendedPrefix && console_.KeyWaiting()) console_.ReadKey();
         console_.Tone(500, 20);
       }
-      // Also drops the second code of an extended key: one tone per key.
-      console_.FlushKeyboard();
     } while (code != screen::kEnter && code != screen::kCtrlEnter);
     console_.WriteChar(' ');
     return code;

@@ -310,7 +310,7 @@ TEST(ParameterDialog, RefusedKeysCostOneShortToneEach) {
   sc.StartKeysAt(kFirstKeyMs);
   sc.Key(screen::kBackspace);  // on an empty field
   sc.Key('1');
-  sc.ExtendedKey(screen::kScanLeft);  // its scan code 75 ("K") is flushed, not taken
+  sc.ExtendedKey(screen::kScanLeft);  // its scan code 75 ("K") is dropped, not taken
   sc.Key(':');
   sc.Key(screen::kEscape);
   sc.Key('\t');
@@ -323,6 +323,41 @@ TEST(ParameterDialog, RefusedKeysCostOneShortToneEach) {
   EXPECT_EQ(run.first.value(), 12);
   EXPECT_EQ(sc.CountTones(500, 20), 5);
   EXPECT_EQ(sc.Text(13, 31, 33), "12 ");
+}
+
+// Keys typed faster than the glyph turns, or pasted all at once, are all
+// taken in order; an extended key among them still costs one tone.
+TEST(ParameterDialog, EveryKeyTypedIntoAFieldIsKept) {
+  struct Case {
+    const char* name;
+    std::int64_t gap_ms;  // between the upper field's keys
+    bool with_arrow;      // a Left arrow after its first key
+  } cases[] = {
+      {"typed at 80 ms a key", 80, false},
+      {"pasted", 0, false},
+      {"an arrow among fast keys", 30, true},
+  };
+  for (const Case& c : cases) {
+    TestConsole sc;
+    sc.StartKeysAt(kFirstKeyMs);
+    sc.key_gap_ms = c.gap_ms;
+    for (char ch : std::string("12345678")) {
+      sc.Key(ch);
+      if (c.with_arrow && ch == '1') sc.ExtendedKey(screen::kScanLeft);
+    }
+    sc.Key(screen::kEnter);
+    // The lower field, pasted a second later.
+    sc.StartKeysAt(sc.next_key_ms + 1000);
+    sc.key_gap_ms = 0;
+    sc.Entry("-1234");
+    DialogRun run = RunDialog(sc, 1);
+    EXPECT_EQ(run.first.value(), 12345678) << c.name;
+    EXPECT_EQ(run.second.value(), -1234) << c.name;
+    EXPECT_EQ(sc.Text(13, 31, 39), "12345678 ") << c.name;
+    EXPECT_EQ(sc.Text(17, 31, 36), "-1234 ") << c.name;
+    EXPECT_EQ(sc.CountTones(500, 20), c.with_arrow ? 1 : 0) << c.name;
+    EXPECT_EQ(sc.CountTones(500, 50), 0) << c.name;
+  }
 }
 
 TEST(ParameterDialog, KeysTypedWhileTheBoxOpensAreLost) {
