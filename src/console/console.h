@@ -72,6 +72,18 @@ class ConsoleBackend {
   virtual TimeOfDay Now() = 0;
   // Called just before the screen is cleared, with the screen as it stands.
   virtual void BeforeClear() {}
+  // Puts the screen on display now: the program is about to compute for a
+  // while without waiting for anything.
+  virtual void Show() {}
+  // While the program computes (a search that reports its progress): puts
+  // the screen on display when it has changed and the last frame is old
+  // enough to make room for a new one (FrameDue). Cheap enough to call at
+  // every report.
+  virtual void Refresh() {}
+  // Whether a change drawn now would go out with the next Refresh; a caller
+  // that could draw far more often than frames go out (the search panel)
+  // draws only then. A backend that shows every change says always.
+  virtual bool FrameDue() { return true; }
 };
 
 class Console {
@@ -110,6 +122,11 @@ class Console {
   int ReadKey() { return backend_.ReadKey(); }
   // While a key is waiting, reads and drops it (an extended key goes whole).
   void FlushKeyboard();
+
+  // Display while the program computes (see ConsoleBackend).
+  void Show() { backend_.Show(); }
+  void Refresh() { backend_.Refresh(); }
+  bool FrameDue() { return backend_.FrameDue(); }
 
   // Speaker and time.
   void ToneOn(int hertz) { backend_.ToneOn(hertz); }

@@ -19,18 +19,37 @@ constexpr int kSearchScreenPicture = 4;
 using screen::kBlack;
 using screen::kLightRed;
 
-// The engine's keyboard is the console's; its progress goes to the panel.
+// The engine's keyboard is the console's; its progress goes to the panel,
+// and from there to the display: a walk reports every step but polls no key
+// for its first 2^20 steps, and the panel must live meanwhile. The engine
+// reports millions of times a second and a frame goes out every 16 ms, so
+// the panel is drawn only when a frame is due, from the latest report; the
+// last report of a run is drawn when the run has ended (ShowLastReport).
 class PanelHost : public engine::SearchHost {
  public:
   explicit PanelHost(screen::Console& console) : console_(console) {}
   bool KeyWaiting() override { return console_.KeyWaiting(); }
   void FlushKeyboard() override { console_.FlushKeyboard(); }
   void ReportProgress(const engine::ProgressReport& report) override {
-    dialogs::ShowProgress(console_, report);
+    if (console_.FrameDue()) {
+      dialogs::ShowProgress(console_, report);
+      pending_ = false;
+      console_.Refresh();
+    } else {
+      last_ = report;
+      pending_ = true;
+    }
+  }
+  // The panel as the last report of the search left it.
+  void ShowLastReport() {
+    if (pending_) dialogs::ShowProgress(console_, last_);
+    pending_ = false;
   }
 
  private:
   screen::Console& console_;
+  engine::ProgressReport last_;
+  bool pending_ = false;
 };
 
 class EffectsStages : public ModeStages {
@@ -53,6 +72,7 @@ class EffectsStages : public ModeStages {
   }
 
   StageEnd AfterSearch(ProgramState&) override {
+    host_.ShowLastReport();
     console_.Tone(1000, 50);
     console_.Wait(50);
     console_.Tone(1000, 50);
@@ -62,9 +82,13 @@ class EffectsStages : public ModeStages {
     return WhatNext();
   }
 
-  StageEnd AfterInterruption(ProgramState&) override { return WhatNext(); }
+  StageEnd AfterInterruption(ProgramState&) override {
+    host_.ShowLastReport();
+    return WhatNext();
+  }
 
   StageEnd AfterNumericFailure(ProgramState&, int coordinate) override {
+    host_.ShowLastReport();
     // Below the search screen (rows 1-22), clear of the bottom-right cell.
     console_.SetBackground(kBlack);
     console_.SetInk(kLightRed);

@@ -99,7 +99,9 @@ class PlainStages : public ModeStages {
     console_.WriteLineEnd();
   }
 
-  void SearchScreen(ProgramState&) override {}
+  // The waiting line is on the terminal before the search, which may walk
+  // for a long time without a look at the keyboard or the screen.
+  void SearchScreen(ProgramState&) override { console_.Show(); }
 
   StageEnd AfterSearch(ProgramState& state) override {
     engine::SearchState& s = state.SearchState;

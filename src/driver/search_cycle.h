@@ -21,7 +21,8 @@ class ModeStages {
   virtual ~ModeStages() = default;
   // Sets FunctionChoice and all eight values of the ParameterTable.
   virtual void Input(ProgramState& state) = 0;
-  // Effects mode: the search screen with its data column (plain: nothing).
+  // Effects mode: the search screen with its data column (plain: the screen
+  // as the input left it, with its waiting line, put on display).
   virtual void SearchScreen(ProgramState& state) = 0;
   // The three runs completed.
   virtual StageEnd AfterSearch(ProgramState& state) = 0;

@@ -211,11 +211,32 @@ bool TerminalBackend::KeyWaiting() {
     decoder_.Tick(input_closed_ ? now + kLongAfterMs : now, decoded_);
     TakeDecoded();
   }
-  if (output_is_terminal_ && now - last_present_ms_ >= kPollingFrameMs &&
+  PresentWhenDue(now);
+  return !keys_.empty();
+}
+
+void TerminalBackend::PresentWhenDue(std::int64_t now_ms) {
+  if (output_is_terminal_ && now_ms - last_present_ms_ >= kPollingFrameMs &&
       screen_.revision() != presented_revision_) {
     Present();
   }
-  return !keys_.empty();
+}
+
+void TerminalBackend::Show() {
+  ServiceEvents();
+  Present();
+}
+
+bool TerminalBackend::FrameDue() {
+  return !output_is_terminal_ || MonotonicMs() - last_present_ms_ >= kPollingFrameMs;
+}
+
+void TerminalBackend::Refresh() {
+  // A walk calls this after every step, about a million times a second: a
+  // look at two flags and the clock (vDSO), no system call until a frame is
+  // due.
+  if (modes_.EventsPending()) ServiceEvents();
+  PresentWhenDue(MonotonicMs());
 }
 
 int TerminalBackend::ReadKey() {
@@ -248,11 +269,28 @@ int TerminalBackend::ReadKey() {
 }
 
 void TerminalBackend::ToneOn(int hertz) {
+  tone_hertz_ = hertz;
   if (speaker_ != nullptr) speaker_->ToneOn(hertz);
 }
 
 void TerminalBackend::ToneOff() {
+  tone_hertz_ = 0;
   if (speaker_ != nullptr) speaker_->ToneOff();
+}
+
+void TerminalBackend::HoldWhileTooSmall() {
+  const int wake_fd = modes_.wake_fd();
+  if (!too_small_ || finished_ || wake_fd < 0) return;
+  if (speaker_ != nullptr && tone_hertz_ != 0) speaker_->ToneOff();
+  while (too_small_) {
+    // A resize wakes this; the next frame is the whole screen or the notice
+    // with the new size. A hangup or a signal that ends the program ends
+    // it through its handler.
+    pollfd wake{wake_fd, POLLIN, 0};
+    ::poll(&wake, 1, -1);
+    ServiceEvents();
+  }
+  if (speaker_ != nullptr && tone_hertz_ != 0) speaker_->ToneOn(tone_hertz_);
 }
 
 void TerminalBackend::Wait(int ms) {
@@ -260,6 +298,8 @@ void TerminalBackend::Wait(int ms) {
   ServiceEvents();
   Present();
   if (ms <= 0) return;
+  // An animation or a pause behind the size notice would run on unseen.
+  HoldWhileTooSmall();
   std::int64_t deadline = MonotonicNs() + static_cast<std::int64_t>(ms) * 1'000'000;
   for (;;) {
     std::int64_t remaining = deadline - MonotonicNs();

@@ -3,10 +3,12 @@
 // the monotonic clock and the local time of day.
 //
 // When the output is a terminal, a diffing presenter draws the Screen: before
-// every wait, before every blocking key read, and at most every 16 ms while
-// keys are only polled. When it is not (a file or a pipe), no control
-// sequence is written; each screen goes out as plain text when it is cleared
-// and when the program ends.
+// every wait, before every blocking key read, when asked to show it, and at
+// most every 16 ms while keys are only polled or the display refreshed. While
+// the window is too small for the screen, a notice stands in its place and
+// waits hold until the window is large enough again. When the output is not
+// a terminal (a file or a pipe), no control sequence is written; each screen
+// goes out as plain text when it is cleared and when the program ends.
 #ifndef SPIRAL_TERMINAL_TERMINAL_BACKEND_H_
 #define SPIRAL_TERMINAL_TERMINAL_BACKEND_H_
 
@@ -71,9 +73,13 @@ class TerminalBackend : public ConsoleBackend {
   int ReadKey() override;  // throws InputClosed at the end of input
   void ToneOn(int hertz) override;
   void ToneOff() override;
+  // Waits ms of monotonic time after the hold behind the size notice.
   void Wait(int ms) override;
   TimeOfDay Now() override;
   void BeforeClear() override;
+  void Show() override;
+  void Refresh() override;
+  bool FrameDue() override;
 
   // Bytes written to the output so far (frames and modes).
   std::uint64_t bytes_written() const { return bytes_written_; }
@@ -85,6 +91,11 @@ class TerminalBackend : public ConsoleBackend {
   void ServiceEvents();
   // Draws what changed, or the size notice; one write.
   void Present();
+  // Present, when something changed and the last frame is 16 ms old.
+  void PresentWhenDue(std::int64_t now_ms);
+  // Returns once the window is large enough for the screen (at once when it
+  // is); a tone sounding meanwhile pauses with the show.
+  void HoldWhileTooSmall();
   // Reads what the keyboard has (after poll said so) into the key queue.
   void ReadInput(std::int64_t now_ms);
   void TakeDecoded();
@@ -110,6 +121,7 @@ class TerminalBackend : public ConsoleBackend {
   std::deque<int> keys_;
   bool input_closed_ = false;
   bool finishing_ = false;
+  int tone_hertz_ = 0;  // the tone sounding, 0 for none
   bool finished_ = false;
   int write_error_ = 0;
   // Output state.

@@ -268,6 +268,33 @@ TEST(EffectsStages, NumericFailureNoticeThenKeyThenMenu) {
   EXPECT_EQ(f.CountTones(500, 20), 0);  // "z" never reached the menu
 }
 
+// The engine reports far more often than frames go out: the panel is drawn
+// when a frame is due, and the last report when the run has ended.
+TEST(EffectsStages, PanelDrawnWhenAFrameIsDueAndWithTheLastReportAtTheEnd) {
+  Flow f;
+  ProgramState state = DefaultsOrdered();
+  screen::PresentPicture(f.console, 4, 1);
+  engine::ProgressReport report;
+  report.coordinate = 1;
+  report.value = 1.5L;
+  f.stages->Host().ReportProgress(report);
+  EXPECT_EQ(f.c.Text(10, 31, 48), "1.5000000000000000");
+  f.backend.frame_due = false;
+  report.value = 2.5L;
+  f.stages->Host().ReportProgress(report);
+  report.value = 3.5L;
+  f.stages->Host().ReportProgress(report);
+  EXPECT_EQ(f.c.Text(10, 31, 48), "1.5000000000000000");
+  std::string at_menu;
+  f.backend.on_wait = [&](int) {
+    if (at_menu.empty()) at_menu = f.c.Text(10, 31, 48);
+  };
+  f.Down();
+  f.Key(screen::kEnter);  // leave
+  EXPECT_EQ(f.stages->AfterInterruption(state), 0);
+  EXPECT_EQ(at_menu, "3.5000000000000000");
+}
+
 TEST(EffectsStages, NumericFailureNoticeColoursAndNoScroll) {
   Flow f;
   ProgramState state = DefaultsOrdered();

@@ -349,6 +349,21 @@ TEST_F(PlainFlowTest, FunctionOneWithAllDefaultsTyped) {
   EXPECT_TRUE(c.screen.cursor_visible());
 }
 
+// A search may walk for minutes without a look at the keyboard: the waiting
+// line is put on display before it starts.
+TEST_F(PlainFlowTest, WaitingLineIsShownBeforeTheSearchStarts) {
+  std::vector<std::pair<long, std::string>> shown;  // polls so far, row 16
+  c.backend.on_show = [&] { shown.push_back({c.backend.polls(), c.Text(16, 1, 26)}); };
+  Type("1\r");
+  Type(kDefaultAnswers);
+  c.backend.PressKey('x', 90'000);
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].second, "  Пожалуйста, подождите...");
+  const long polls_before_the_search = shown[0].first;
+  EXPECT_GT(c.backend.polls(), polls_before_the_search + 1000);  // the search came after
+}
+
 TEST_F(PlainFlowTest, AKeyDuringTheSearchInterruptsIt) {
   Type("1\r");
   Type(kDefaultAnswers);

@@ -88,6 +88,10 @@ void TestBackend::Wait(int ms) {
   if (now_ms_ > limit_ms) throw StillWaiting();
 }
 
+void TestBackend::Show() {
+  if (on_show) on_show();
+}
+
 void TestBackend::BeforeClear() {
   if (on_clear) on_clear();
   ++clears_;

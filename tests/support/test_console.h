@@ -63,6 +63,7 @@ class TestBackend : public ConsoleBackend {
   // Hooks, called when set.
   std::function<void(int ms)> on_wait;     // before the clock moves
   std::function<void()> on_clear;          // before the screen is cleared
+  std::function<void()> on_show;           // when the screen is shown at once
   std::function<void(int hertz)> on_tone;  // before a tone starts
   // After typed key number index (from 0) is taken, once it waits to be read.
   std::function<void(std::size_t index)> on_typed_key;
@@ -70,6 +71,8 @@ class TestBackend : public ConsoleBackend {
   // longer than any flow a test scripts), so a flow that would wait for ever
   // fails instead of hanging the suite.
   std::int64_t limit_ms = 3'600'000;
+  // What FrameDue answers (a terminal says yes once every 16 ms).
+  bool frame_due = true;
 
   std::int64_t now_ms() const { return now_ms_; }
   void Advance(std::int64_t ms) { now_ms_ += ms; }
@@ -90,6 +93,8 @@ class TestBackend : public ConsoleBackend {
   void Wait(int ms) override;
   TimeOfDay Now() override;
   void BeforeClear() override;
+  void Show() override;
+  bool FrameDue() override { return frame_due; }
 
  private:
   struct ScriptedKey {

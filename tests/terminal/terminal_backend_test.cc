@@ -17,6 +17,7 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -217,6 +218,61 @@ TEST_F(PseudoTerminal, PollingDrawsAtMostEvery16Ms) {
   usleep(20'000);
   EXPECT_FALSE(console.KeyWaiting());  // nothing changed: nothing sent
   EXPECT_EQ(Drain(master_, 0), "");
+  backend.Finish();
+  Drain(master_);
+}
+
+// A search that reports its progress draws through Refresh: a changed
+// screen goes out once the last frame is 16 ms old, and FrameDue says when
+// that is, so that the panel is drawn only then. Show draws at once.
+TEST_F(PseudoTerminal, RefreshDrawsAtMostEvery16MsAndShowAtOnce) {
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  Console console(backend, screen);
+  console.Show();
+  Drain(master_, 0);
+  EXPECT_FALSE(console.FrameDue());
+  console.WriteText("step-1");
+  console.Refresh();  // just drawn: this change waits
+  EXPECT_EQ(Drain(master_, 0).find("step-1"), std::string::npos);
+  usleep(20'000);
+  EXPECT_TRUE(console.FrameDue());
+  console.Refresh();
+  EXPECT_NE(Drain(master_, 0).find("step-1"), std::string::npos);
+  EXPECT_FALSE(console.FrameDue());
+  console.WriteText("step-2");
+  console.Show();
+  EXPECT_NE(Drain(master_, 0).find("step-2"), std::string::npos);
+  usleep(20'000);
+  console.Refresh();  // nothing changed: nothing sent
+  EXPECT_EQ(Drain(master_, 0), "");
+  backend.Finish();
+  Drain(master_);
+}
+
+// Behind the size notice a wait does not run: it begins once the window is
+// large enough again (a resize wakes it), so no animation plays unseen.
+TEST_F(PseudoTerminal, WaitsHoldWhileTheWindowIsTooSmall) {
+  Resize(60, 20);
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  Console console(backend, screen);
+  console.WriteText("picture");
+  std::thread enlarge([this] {
+    usleep(300'000);
+    Resize(80, 25);
+    kill(getpid(), SIGWINCH);
+  });
+  auto start = std::chrono::steady_clock::now();
+  console.Wait(50);
+  auto waited = std::chrono::steady_clock::now() - start;
+  enlarge.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(300 + 50));
+  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  std::string shown = Drain(master_);
+  const std::size_t notice = shown.find("Увеличьте окно терминала до 80x25");
+  ASSERT_NE(notice, std::string::npos);
+  EXPECT_NE(shown.find("picture", notice), std::string::npos);  // painted once large enough
   backend.Finish();
   Drain(master_);
 }

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Long searches at a real terminal (tmux, 80x25) never look hung: the plain
+# mode's waiting line is on the screen while the search runs, the effects
+# mode's panel (its clock) goes on changing during a walk of millions of
+# steps, and a single key ends either search within a second.
+# Usage: responsive_test.sh <path to spiral>
+set -u
+
+source "$(dirname "$0")/tmux_harness.sh" responsive "$1"
+
+start() {
+  rm -f "$rc_file"
+  t new-session -d -s "$session" -x 80 -y 25 \
+    "'$spiral' $1; echo \$? > '$rc_file'; tmux -L '$socket' wait-for -S done; sleep 600"
+}
+
+expect_end() {
+  if timeout 10 tmux -L "$socket" wait-for done; then
+    [[ $(cat "$rc_file") == "$1" ]] || fail "exit code $(cat "$rc_file"), not $1"
+  else
+    fail "the program did not end"
+  fi
+  t kill-session -t "$session" 2>/dev/null
+}
+
+# --- Plain mode: a search of about 40 s that walks most of the time ---------
+start nocool
+wait_for "Ваш выбор..." 10 || { fail "no choice screen"; exit 1; }
+for answer in 1 -0.7 0.9 -10 10 -10 10 0.01 0.000000001; do
+  key -l -- "$answer"
+  key Enter
+  sleep 0.2
+done
+wait_for_row 16 '^  Пожалуйста, подождите\.\.\.$' 2 || fail "no waiting line while the search runs"
+sleep 1
+screen_text | grep -qF "время:" && fail "the search ended early; it cannot show the key's effect"
+key k
+wait_for "Процесс прерван!!!" 1 || fail "a key did not stop the search within a second"
+key Enter
+expect_end 0
+
+# --- Effects mode: function 2 with x1 from -100000 to 100000 ----------------
+# x1's first bracket starts a walk of many seconds; the panel must live.
+start ""
+wait_for "Выберите функцию" 30 || { fail "the function menu did not appear"; exit 1; }
+sleep 1.5
+key Down
+sleep 1.2
+key Enter
+# Each dialog opens for 1.6 s; keys typed before its field starts are lost.
+for answers in "-100000 100000" "Enter Enter" "Enter Enter" "Enter Enter"; do
+  sleep 2.5
+  for answer in $answers; do
+    if [[ $answer != Enter ]]; then key -l -- "$answer"; fi
+    key Enter
+    sleep 0.3
+  done
+done
+wait_for "Данные:" 10 || { fail "no search screen"; exit 1; }
+# The data column (1.3 s) and the tones; then the walk.
+sleep 5
+first=$(row 18)
+sleep 1
+second=$(row 18)
+[[ $first != "$second" ]] || fail "the panel's clock stood still during the walk: $first"
+expect_row 8 'Текущее значение x1:'
+key Space
+wait_for "Что дальше?" 3 || fail "a key did not end the walk"
+t kill-session -t "$session" 2>/dev/null
+
+finish
