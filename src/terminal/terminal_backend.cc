@@ -284,10 +284,14 @@ void TerminalBackend::HoldWhileTooSmall() {
   if (speaker_ != nullptr && tone_hertz_ != 0) speaker_->ToneOff();
   while (too_small_) {
     // A resize wakes this; the next frame is the whole screen or the notice
-    // with the new size. A hangup or a signal that ends the program ends
-    // it through its handler.
-    pollfd wake{wake_fd, POLLIN, 0};
-    ::poll(&wake, 1, -1);
+    // with the new size. A terminal that hangs up ends the hold, as it ends
+    // a wait (its keys wait meanwhile).
+    pollfd fds[2] = {{wake_fd, POLLIN, 0}, {input_is_terminal_ ? in_fd_ : -1, 0, 0}};
+    if (::poll(fds, 2, -1) <= 0) continue;
+    if (fds[1].revents != 0) {
+      input_closed_ = true;
+      ThrowIfTerminalGone();
+    }
     ServiceEvents();
   }
   if (speaker_ != nullptr && tone_hertz_ != 0) speaker_->ToneOn(tone_hertz_);
