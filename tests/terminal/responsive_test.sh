@@ -7,6 +7,7 @@
 set -u
 
 source "$(dirname "$0")/tmux_harness.sh" responsive "$1"
+source "$(dirname "$0")/menu_keys.sh"
 
 start() {
   rm -f "$rc_file"
@@ -46,10 +47,11 @@ wait_for "Выберите функцию" 30 || { fail "the function menu did n
 sleep 1.5
 key Down
 sleep 1.2
-key Enter
-# Each dialog opens for 1.6 s; keys typed before its field starts are lost.
+press_until "Левый:" Enter || { fail "function 2 was not taken"; exit 1; }
+# Keys typed before a field starts are dropped; once it has, it takes them
+# all, however fast they come.
 for answers in "-100000 100000" "Enter Enter" "Enter Enter" "Enter Enter"; do
-  sleep 2.5
+  wait_field_ready || { fail "a dialog did not open"; exit 1; }
   for answer in $answers; do
     if [[ $answer != Enter ]]; then key -l -- "$answer"; fi
     key Enter
