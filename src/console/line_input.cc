@@ -67,9 +67,15 @@ std::optional<long double> ParseRealNumber(std::string_view text) {
   return value;
 }
 
-std::optional<int> LineReader::ReadWholeNumber() { return ParseWholeNumber(ReadToken()); }
+std::optional<int> LineReader::ReadWholeNumber() {
+  const std::optional<std::string> token = ReadToken();
+  return token ? ParseWholeNumber(*token) : std::nullopt;
+}
 
-std::optional<long double> LineReader::ReadRealNumber() { return ParseRealNumber(ReadToken()); }
+std::optional<long double> LineReader::ReadRealNumber() {
+  const std::optional<std::string> token = ReadToken();
+  return token ? ParseRealNumber(*token) : std::nullopt;
+}
 
 void LineReader::DiscardRestOfLine() {
   if (!line_pending_) ReadLine();
@@ -78,9 +84,14 @@ void LineReader::DiscardRestOfLine() {
   position_ = 0;
 }
 
-std::string LineReader::ReadToken() {
+std::optional<std::string> LineReader::ReadToken() {
   for (;;) {
     if (!line_pending_) ReadLine();
+    if (overflow_ > 0) {
+      // Whatever the line spelled, its first kMaxLine characters need not.
+      position_ = line_.size();
+      return std::nullopt;
+    }
     while (position_ < line_.size() && IsBlank(line_[position_])) ++position_;
     if (position_ == line_.size()) {
       line_pending_ = false;  // the line end is consumed: on to the next line
@@ -108,6 +119,7 @@ void LineReader::ReadLine() {
   if (input_closed_) throw InputClosed();
   line_.clear();
   position_ = 0;
+  overflow_ = 0;
   for (;;) {
     int key;
     try {
@@ -126,6 +138,10 @@ void LineReader::ReadLine() {
       continue;
     }
     if (key == kBackspace) {
+      if (overflow_ > 0) {
+        --overflow_;
+        continue;
+      }
       if (line_.empty()) continue;
       line_.pop_back();
       StepBack();
@@ -134,7 +150,11 @@ void LineReader::ReadLine() {
       continue;
     }
     if (key == '\t') key = ' ';  // a tab separates like a blank
-    if (key < ' ' || key > 255 || line_.size() >= kMaxLine) continue;
+    if (key < ' ' || key > 255) continue;
+    if (line_.size() >= kMaxLine) {
+      ++overflow_;
+      continue;
+    }
     line_ += static_cast<char>(key);
     console_.WriteChar(static_cast<std::uint8_t>(key));
   }

@@ -29,7 +29,8 @@ std::optional<long double> ParseRealNumber(std::string_view text);
 
 class LineReader {
  public:
-  // Longest line kept; further characters are neither stored nor echoed.
+  // Longest line kept; further characters are neither stored nor echoed,
+  // and a line that had more is refused whole (never taken cut short).
   static constexpr std::size_t kMaxLine = 127;
 
   explicit LineReader(Console& console) : console_(console) {}
@@ -37,7 +38,8 @@ class LineReader {
   // Reads the next number: blanks and empty lines are skipped (each ENTER
   // moves the cursor to the next row and reading goes on there), then the
   // run of characters up to the next blank or the line end is the number.
-  // nullopt is a refusal (the run is not such a number). The rest of the
+  // nullopt is a refusal (the run is not such a number, or the line was
+  // longer than kMaxLine). The rest of the
   // line stays pending for DiscardRestOfLine. Throws InputClosed when the
   // input ends before a number.
   std::optional<int> ReadWholeNumber();
@@ -48,8 +50,9 @@ class LineReader {
   void DiscardRestOfLine();
 
  private:
-  // The next run of non-blank characters, reading lines as needed.
-  std::string ReadToken();
+  // The next run of non-blank characters, reading lines as needed; nullopt
+  // for a line longer than kMaxLine (its rest is dropped).
+  std::optional<std::string> ReadToken();
   // Reads one typed line into line_ (echoed; Backspace edits; ENTER ends it
   // and writes a line end). When the input ends inside a non-empty line, the
   // line counts as ended and the next read throws InputClosed.
@@ -61,6 +64,9 @@ class LineReader {
   std::string line_;  // code page 866
   std::size_t position_ = 0;
   bool line_pending_ = false;  // line_ read and its line end not yet consumed
+  // Characters typed past kMaxLine (not stored, not echoed); Backspace
+  // takes them back first.
+  std::size_t overflow_ = 0;
   bool input_closed_ = false;
 };
 

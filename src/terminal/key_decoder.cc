@@ -330,8 +330,11 @@ Match MatchUtf8(std::string_view p) {
   return Match::Char(length, Cp866Of(cp));
 }
 
-Match MatchFront(std::string_view p) {
+Match MatchFront(std::string_view p, KeyInput input) {
   const auto b = static_cast<unsigned char>(p[0]);
+  // Text has no sequences: an Escape in it is the Escape key, and what
+  // follows it is text again.
+  if (b == 0x1B && input == KeyInput::kText) return Match::Char(1, kEscape);
   if (b == 0x1B) {
     if (p.size() == 1) return Match::Incomplete();
     switch (p[1]) {
@@ -396,7 +399,7 @@ int KeyDecoder::PendingTimeoutMs(std::int64_t now_ms) const {
 void KeyDecoder::Decode(std::vector<int>& out) {
   std::size_t begin = 0;
   while (begin < pending_.size()) {
-    const Match m = MatchFront(std::string_view(pending_).substr(begin));
+    const Match m = MatchFront(std::string_view(pending_).substr(begin), input_);
     if (m.kind == Match::kIncomplete) break;
     out.insert(out.end(), m.codes.begin(), m.codes.begin() + m.count);
     begin += m.length;

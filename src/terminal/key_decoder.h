@@ -33,8 +33,16 @@ inline constexpr int kScanF11 = 133;
 inline constexpr int kScanF12 = 134;
 inline constexpr int kScanShiftTab = 15;
 
+// What the bytes come from: a terminal's keyboard (with its escape
+// sequences), or text (a pipe or a file: lines of characters, where an
+// Escape is only the Escape key, so that a stray ESC ] or ESC P cannot hold
+// back the lines after it).
+enum class KeyInput { kTerminal, kText };
+
 class KeyDecoder {
  public:
+  explicit KeyDecoder(KeyInput input = KeyInput::kTerminal) : input_(input) {}
+
   // How long a lone Escape (or a sequence cut short) waits for the rest of a
   // sequence after its last byte, in ms.
   static constexpr int kTimeoutMs = 40;
@@ -54,6 +62,7 @@ class KeyDecoder {
   void Decode(std::vector<int>& out);
   void Expire(std::vector<int>& out);
 
+  KeyInput input_;
   std::string pending_;
   std::int64_t pending_since_ms_ = 0;  // time of the last byte added
 };

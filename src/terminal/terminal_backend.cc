@@ -41,7 +41,8 @@ TerminalBackend::TerminalBackend(const Screen& screen, int in_fd, int out_fd, Sp
       input_is_terminal_(::isatty(in_fd) == 1),
       modes_(in_fd, out_fd, output_is_terminal_),
       presenter_(depth),
-      page_writer_(out_fd) {
+      page_writer_(out_fd),
+      decoder_(input_is_terminal_ ? KeyInput::kTerminal : KeyInput::kText) {
   modes_.Enter();
   if (output_is_terminal_) {
     prefix_ = kEnterModes;

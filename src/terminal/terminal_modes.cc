@@ -8,15 +8,15 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
 namespace screen {
 namespace {
 
-constexpr std::array<int, 13> kSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SIGPIPE,
-                                          SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,   SIGILL,
+constexpr std::array<int, 13> kSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,
+                                          SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
                                           SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::size_t kLeaveCapacity = 256;
 // A terminal that takes no output for this long while a handler restores it

@@ -61,8 +61,12 @@ double g_slowest_call_ms = 0.0;
 class TimedSpeaker {
  public:
   explicit TimedSpeaker(screen::Speaker& speaker) : speaker_(speaker) {}
-  void ToneOn(int hertz) { Time([&] { speaker_.ToneOn(hertz); }); }
-  void ToneOff() { Time([&] { speaker_.ToneOff(); }); }
+  void ToneOn(int hertz) {
+    Time([&] { speaker_.ToneOn(hertz); });
+  }
+  void ToneOff() {
+    Time([&] { speaker_.ToneOff(); });
+  }
 
  private:
   template <class Call>
@@ -274,8 +278,7 @@ int PlaySilent() {
   Check(g_slowest_call_ms < 1.0, "slowest ToneOn or ToneOff", g_slowest_call_ms, 0.0, "ms");
   const double played_ms = MsBetween(constructed, played);
   Check(std::abs(played_ms - kScheduleMs) < 50.0, "tones and waits", played_ms, kScheduleMs, "ms");
-  Check(MsBetween(before, destroyed) < 5.0, "destruction", MsBetween(before, destroyed), 0.0,
-        "ms");
+  Check(MsBetween(before, destroyed) < 5.0, "destruction", MsBetween(before, destroyed), 0.0, "ms");
   const bool gone =
       speaker_process > 0 && EndsWithin(speaker_process, std::chrono::milliseconds(1000));
   Check(gone, "speaker process gone within 1 s (1 = yes)", gone ? 1.0 : 0.0, 1.0, "");

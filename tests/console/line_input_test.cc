@@ -188,12 +188,29 @@ TEST_F(LineReaderTest, CyrillicIsEchoedAsCodePage866) {
   EXPECT_EQ(t.Text(2, 1, 2), "да");
 }
 
-TEST_F(LineReaderTest, LongLinesAreCut) {
+// A line longer than the reader holds is refused, never read cut short: 130
+// zeros and a 5 are not 0. The echo stops at the limit; Backspace takes back
+// the unseen characters first.
+TEST_F(LineReaderTest, LinesLongerThanTheLimitAreRefused) {
+  const std::string zeros(LineReader::kMaxLine, '0');
   t.console.MoveCursor(1, 2);
-  Type(std::string(LineReader::kMaxLine + 10, '1') + "\r");
-  EXPECT_EQ(reader.ReadWholeNumber(), std::nullopt);  // far beyond int
-  EXPECT_EQ(t.console.CursorRow(), 4);                // 127 characters: two rows
-  EXPECT_EQ(t.Text(3, 47, 48), "1 ");
+  Type(std::string(130, '0') + "5\r");
+  EXPECT_EQ(reader.ReadRealNumber(), std::nullopt);
+  EXPECT_EQ(t.console.CursorRow(), 4);  // 127 characters echoed: two rows
+  EXPECT_EQ(t.Text(3, 47, 48), "0 ");
+  reader.DiscardRestOfLine();
+  Type("   " + zeros + "\r");  // blanks count: the answer is cut all the same
+  EXPECT_EQ(reader.ReadRealNumber(), std::nullopt);
+  reader.DiscardRestOfLine();
+  Type(zeros.substr(1) + "5\r");  // exactly the limit
+  EXPECT_EQ(reader.ReadRealNumber(), 5.0L);
+  reader.DiscardRestOfLine();
+  Type(zeros + "12");
+  t.backend.PressKey(kBackspace);
+  t.backend.PressKey(kBackspace);
+  t.backend.PressKey(kBackspace);  // the last stored zero
+  Type("7\r");
+  EXPECT_EQ(reader.ReadRealNumber(), 7.0L);
 }
 
 TEST_F(LineReaderTest, InputEndingInsideALineEndsTheLineThenCloses) {

@@ -81,6 +81,19 @@ expect_line "  Ваш выбор...2 more" refusals
 expect_line "  Начальный шаг...........0.5" refusals
 expect_line "                  x1 * x2 * x3" refusals
 
+# --- Answers neither cut nor swallowed --------------------------------------
+# 130 zeros and a 5 are more than a line holds: refused and asked again, not
+# taken as 0. An Escape in piped text is a character of its answer (refused
+# here), not the start of a sequence that swallows the answers after it.
+zeros=$(printf '0%.0s' $(seq 130))
+for first in "${zeros}5" '\033]2;x' '\033P1' '\033]' '\033P'; do
+  run "1\n$first\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n\n"
+  what="refused '${first:0:8}'"
+  [[ $rc == 0 ]] || fail "$what: exit code $rc ($err)"
+  report=$(awk 'BEGIN { RS = "\f\n" } END { printf "%s", $0 }' "$work/out")
+  [[ ${report%%$'\n\n время'*} == "$expected_report" ]] || fail "$what: not the default report"
+done
+
 # --- Overflow in x3 --------------------------------------------------------
 run '3\n-3\n3\n-2\n2\n-1\n4\n0.5\n0.00001\n\n'
 [[ $rc == 3 ]] || fail "overflow: exit code $rc, not 3"

@@ -80,10 +80,19 @@ TEST(TerminalBackend, PipedBytesArriveAsKeysAndTheirEndClosesTheInput) {
   Screen screen;
   TerminalBackend backend(screen, input.read_end, output.write_end, nullptr, ColourDepth::kSixteen);
   EXPECT_FALSE(backend.KeyWaiting());
-  input.Write("7\r\x1b[A\n\x03");
+  input.Write("7\r\n\x03");
   EXPECT_LT(SpinUntilKey(backend), std::chrono::milliseconds(100));
-  for (int code : {55, 13, 0, 72, 10, 3}) EXPECT_EQ(backend.ReadKey(), code);
+  for (int code : {55, 13, 3}) EXPECT_EQ(backend.ReadKey(), code);
   EXPECT_FALSE(backend.KeyWaiting());
+
+  // Piped input is text: an Escape is a key of its own, never the start of
+  // a sequence that swallows the answers after it (ESC ] and ESC P wait for
+  // an end that never comes; ESC [ A would be an arrow).
+  input.Write("\x1b]0;1\r\x1bP2\r\x1b[A\r");
+  for (int code :
+       std::initializer_list<int>{27, ']', '0', ';', '1', 13, 27, 'P', '2', 13, 27, '[', 'A', 13}) {
+    EXPECT_EQ(backend.ReadKey(), code);
+  }
 
   // A lone Escape just before the end is still a key; then nothing is.
   input.Write("\x1b");
