@@ -144,6 +144,8 @@ void PlayUntilClosing() {
 void Detach(int socket, pid_t parent) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(0);  // the parent died before prctl
+  // Told apart from the program in ps and top.
+  ::prctl(PR_SET_NAME, "spiral-speaker");
   if (socket != kSocket && ::dup2(socket, kSocket) != kSocket) ::_exit(0);
   const int null = ::open("/dev/null", O_RDWR);
   for (int fd = 0; fd <= 2; ++fd) {
