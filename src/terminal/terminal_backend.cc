@@ -204,9 +204,9 @@ bool TerminalBackend::KeyWaiting() {
         ReadInput(now);
       }
     }
-    // A search at a closed window would otherwise run on unseen.
-    ThrowIfTerminalGone();
   }
+  // A search at a closed window would otherwise run on unseen.
+  ThrowIfTerminalGone();
   if (keys_.empty()) {
     // A lone Escape becomes a key once its timeout has passed.
     decoder_.Tick(input_closed_ ? now + kLongAfterMs : now, decoded_);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -147,6 +148,30 @@ TEST(TerminalBackend, WaitBlocksForItsTimeOnTheMonotonicClock) {
               now.hundredths >= 0 && now.hundredths < 100);
 }
 
+// A report that cannot be written is an error, not a silent loss: the page
+// written when a screen is cleared throws, the end records it.
+TEST(TerminalBackend, OutputThatCannotBeWrittenFails) {
+  Pipe input;
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  Screen screen;
+  {
+    TerminalBackend backend(screen, input.read_end, full, nullptr, ColourDepth::kSixteen);
+    Console console(backend, screen);
+    console.WriteText("report");
+    try {
+      console.ClearScreen();
+      ADD_FAILURE() << "the lost page went unnoticed";
+    } catch (const OutputFailed& error) {
+      EXPECT_EQ(error.error_number(), ENOSPC);
+    }
+    console.WriteText("last page");
+    backend.Finish();  // never throws
+    EXPECT_EQ(backend.write_error(), ENOSPC);
+  }
+  close(full);
+}
+
 class PseudoTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -210,6 +235,34 @@ TEST_F(PseudoTerminal, RawWhileRunningAndEverythingUndoneAtTheEnd) {
   EXPECT_EQ(after.c_iflag, original_.c_iflag);
   EXPECT_EQ(after.c_oflag, original_.c_oflag);
   EXPECT_EQ(after.c_cc[VMIN], original_.c_cc[VMIN]);
+}
+
+// The terminal hangs up (its window closed, SIGHUP ignored): a search that
+// polls and a wait both end at once, as a key read does.
+TEST(TerminalBackendHangUp, EndsPollingAndWaiting) {
+  for (bool waiting : {false, true}) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    Screen screen;
+    TerminalBackend backend(screen, slave, slave, nullptr, ColourDepth::kSixteen);
+    Console console(backend, screen);
+    console.WriteText("searching");
+    console.Wait(0);
+    close(master);
+    const auto start = std::chrono::steady_clock::now();
+    if (waiting) {
+      EXPECT_THROW(console.Wait(2000), InputClosed);
+    } else {
+      EXPECT_THROW(SpinUntilKey(backend, std::chrono::seconds(2)), InputClosed);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << waiting;
+    // Every later poll says the same; the end is quiet.
+    EXPECT_THROW(console.KeyWaiting(), InputClosed);
+    backend.Finish();
+    EXPECT_EQ(backend.write_error(), 0);
+    close(slave);
+  }
 }
 
 TEST_F(PseudoTerminal, PollingDrawsAtMostEvery16Ms) {
