@@ -1,26 +1,35 @@
 #include "terminal/speaker.h"
 
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <new>
 
 #include "terminal/speaker_process.h"
 
 namespace screen {
 
 Speaker::Speaker() {
+  // The frequency travels through a page shared with the speaker process:
+  // its audio callback reads it as it would a variable of its own, so a tone
+  // starts and stops at the next buffer, with no message to wake up for.
+  void* page = ::mmap(nullptr, sizeof(SpeakerControl), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return;
+  control_ = new (page) SpeakerControl;
   int ends[2];
-  // Datagrams keep one frequency per message; the program's end never blocks
-  // and never raises SIGPIPE (MSG_NOSIGNAL), whatever became of the other.
+  // The socket tells each side of the other: the speaker process reports its
+  // stream running, and the end of the socket is the program's end. Writes
+  // to it never raise SIGPIPE (MSG_NOSIGNAL), whatever became of the other.
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(ends[0]);
-    RunSpeakerProcess(ends[1], parent);  // never returns
+    RunSpeakerProcess(ends[1], parent, *control_);  // never returns
   }
   ::close(ends[1]);
   if (pid < 0) {
@@ -36,19 +45,16 @@ Speaker::~Speaker() {
   // The speaker process ends when it reads the end of the socket; reap it if
   // it already has, and otherwise let it go (init reaps it after us).
   if (pid_ > 0) ::waitpid(pid_, nullptr, WNOHANG);
+  // Only this process's view of the page goes; the speaker keeps its own.
+  if (control_ != nullptr) ::munmap(control_, sizeof(SpeakerControl));
 }
 
-void Speaker::Send(int hertz) {
-  if (socket_ < 0) return;
-  const std::int32_t message = hertz > 0 ? hertz : 0;
-  // A speaker process that is gone or stuck costs this tone, nothing more.
-  [[maybe_unused]] ssize_t ignored =
-      ::send(socket_, &message, sizeof message, MSG_DONTWAIT | MSG_NOSIGNAL);
+void Speaker::ToneOn(int hertz) {
+  // A plain store: nothing the speaker process does can make it block.
+  if (control_ != nullptr) control_->hertz.store(hertz > 0 ? hertz : 0, std::memory_order_relaxed);
 }
 
-void Speaker::ToneOn(int hertz) { Send(hertz); }
-
-void Speaker::ToneOff() { Send(0); }
+void Speaker::ToneOff() { ToneOn(0); }
 
 bool Speaker::Ready() const {
   if (socket_ < 0) return false;

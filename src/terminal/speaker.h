@@ -2,7 +2,8 @@
 // quiet) when no audio device is available.
 //
 // The audio library runs in a speaker process of its own, forked by the
-// constructor and fed the frequencies over a socket: whatever the library
+// constructor, which reads the frequency from a page shared with the
+// program; a socket between them carries the rest. Whatever the library
 // does there (aborts, crashes, blocks, eats memory, prints), the program only
 // loses its sound. The speaker process opens the stream (mono, 48 kHz) once
 // and keeps it running, playing zeros while no tone sounds, so that a tone
@@ -15,6 +16,8 @@
 #include <sys/types.h>
 
 namespace screen {
+
+struct SpeakerControl;
 
 class Speaker {
  public:
@@ -41,8 +44,7 @@ class Speaker {
   pid_t process() const { return pid_; }
 
  private:
-  void Send(int hertz);
-
+  SpeakerControl* control_ = nullptr;  // shared with the speaker process
   int socket_ = -1;
   pid_t pid_ = -1;
   mutable bool ready_ = false;

@@ -38,8 +38,8 @@ constexpr auto kOpenBound = std::chrono::seconds(2);
 constexpr auto kCloseBound = std::chrono::milliseconds(500);
 constexpr int kSocket = 3;
 
-// Set from the socket, read by the audio callback once per buffer.
-std::atomic<int> g_hertz{0};
+// The shared page, read by the audio callback once per buffer.
+const SpeakerControl* g_control = nullptr;
 // Position in the current period, 0 <= phase < 1; the callback's alone.
 double g_phase = 0.0;
 
@@ -70,7 +70,7 @@ void SilenceAudioLibraries() {
 int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
              PaStreamCallbackFlags, void*) {
   float* out = static_cast<float*>(output);
-  const int hertz = g_hertz.load(std::memory_order_relaxed);
+  const int hertz = g_control->hertz.load(std::memory_order_relaxed);
   if (hertz <= 0) {
     // Every tone after a silence starts at the top of its first period.
     g_phase = 0.0;
@@ -164,7 +164,8 @@ void Detach(int socket, pid_t parent) {
 
 }  // namespace
 
-void RunSpeakerProcess(int socket, pid_t parent) {
+void RunSpeakerProcess(int socket, pid_t parent, const SpeakerControl& control) {
+  g_control = &control;
   Detach(socket, parent);
   // The library's threads (this one and those it starts) take no signal:
   // the process's signals are for this thread, which ends it.
@@ -187,16 +188,11 @@ void RunSpeakerProcess(int socket, pid_t parent) {
     }
     pollfd in{kSocket, POLLIN, 0};
     if (::poll(&in, 1, timeout_ms) <= 0) continue;
-    std::int32_t hertz;
-    const ssize_t got = ::recv(kSocket, &hertz, sizeof hertz, MSG_DONTWAIT);
-    if (got == static_cast<ssize_t>(sizeof hertz)) {
-      g_hertz.store(hertz > 0 ? hertz : 0, std::memory_order_relaxed);
-      continue;
-    }
+    char ignored;
+    const ssize_t got = ::recv(kSocket, &ignored, 1, MSG_DONTWAIT);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    break;  // the program closed its end (or went away)
+    if (got <= 0) break;  // the program closed its end (or went away)
   }
-  g_hertz.store(0);
   if (g_open_state.load() == OpenState::kRunning) {
     std::unique_lock lock(g_mutex);
     g_closing = true;

@@ -1,6 +1,6 @@
 // The speaker process: the one place where the audio library runs. It plays
-// the frequency last received on its socket as a square wave and reports on
-// the socket once the stream runs. Nothing it does reaches the program: its
+// the frequency that the program last set in a shared page as a square wave
+// and reports on its socket once the stream runs. Nothing it does reaches the program: its
 // standard descriptors are /dev/null, it writes no core file, and it ends by
 // itself when the program's end of the socket closes, when the program dies,
 // or when the device does not open within a bound.
@@ -9,15 +9,26 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace screen {
+
+// The page that the program and its speaker process share: written by the
+// program only, so nothing the speaker process does can reach the program.
+struct SpeakerControl {
+  std::atomic<std::int32_t> hertz{0};  // 0 is silence
+};
+// Between two processes only a lock-free atomic is a plain memory word.
+static_assert(std::atomic<std::int32_t>::is_always_lock_free);
 
 // The byte the speaker process sends once its stream is running.
 inline constexpr char kSpeakerReady = 'R';
 
-// The body of the forked child: socket is its end of the socket pair
-// (messages in: one std::int32_t frequency in Hz each, 0 for silence),
-// parent the process that forked it. Ends the process; never returns.
-[[noreturn]] void RunSpeakerProcess(int socket, pid_t parent);
+// The body of the forked child: socket is its end of the socket pair (its
+// end of file ends the process), parent the process that forked it, control
+// the shared page. Ends the process; never returns.
+[[noreturn]] void RunSpeakerProcess(int socket, pid_t parent, const SpeakerControl& control);
 
 }  // namespace screen
 
