@@ -66,6 +66,7 @@ void TerminalBackend::Finish() {
     modes_.Leave(exit_row_ > 0 ? LeaveBytes(exit_row_, terminal_rows_) : std::string());
   } else {
     if (write_error_ == 0 && !page_writer_.Page(screen_)) WriteFailed(errno);
+    modes_.SetSignalPage("");  // written
     finished_ = true;
     modes_.Leave("");
   }
@@ -212,7 +213,11 @@ bool TerminalBackend::KeyWaiting() {
     decoder_.Tick(input_closed_ ? now + kLongAfterMs : now, decoded_);
     TakeDecoded();
   }
-  PresentWhenDue(now);
+  if (output_is_terminal_) {
+    PresentWhenDue(now);
+  } else {
+    KeepSignalPage();
+  }
   return !keys_.empty();
 }
 
@@ -225,6 +230,7 @@ void TerminalBackend::PresentWhenDue(std::int64_t now_ms) {
 
 void TerminalBackend::Show() {
   ServiceEvents();
+  KeepSignalPage();
   Present();
 }
 
@@ -257,6 +263,7 @@ int TerminalBackend::ReadKey() {
     TakeDecoded();
     if (!keys_.empty()) continue;
     if (input_closed_) throw InputClosed();
+    KeepSignalPage();
     Present();
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {modes_.wake_fd(), POLLIN, 0}};
     int ready = ::poll(fds, 2, decoder_.PendingTimeoutMs(now));
@@ -301,6 +308,7 @@ void TerminalBackend::HoldWhileTooSmall() {
 void TerminalBackend::Wait(int ms) {
   ThrowIfTerminalGone();
   ServiceEvents();
+  KeepSignalPage();
   Present();
   if (ms <= 0) return;
   // An animation or a pause behind the size notice would run on unseen.
@@ -336,7 +344,17 @@ TimeOfDay TerminalBackend::Now() {
 }
 
 void TerminalBackend::BeforeClear() {
-  if (!output_is_terminal_ && !finished_ && !page_writer_.Page(screen_)) WriteFailed(errno);
+  if (output_is_terminal_ || finished_) return;
+  // The page goes out now; a signal before the next one is kept writes none.
+  modes_.SetSignalPage("");
+  signal_page_revision_ = ~std::uint64_t{0};
+  if (!page_writer_.Page(screen_)) WriteFailed(errno);
+}
+
+void TerminalBackend::KeepSignalPage() {
+  if (output_is_terminal_ || finished_ || screen_.revision() == signal_page_revision_) return;
+  signal_page_revision_ = screen_.revision();
+  modes_.SetSignalPage(page_writer_.PendingPage(screen_));
 }
 
 }  // namespace screen

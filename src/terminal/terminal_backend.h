@@ -93,6 +93,9 @@ class TerminalBackend : public ConsoleBackend {
   void Present();
   // Present, when something changed and the last frame is 16 ms old.
   void PresentWhenDue(std::int64_t now_ms);
+  // Into a file or a pipe: hands the page in progress to the signal
+  // handlers when the screen has changed since the last time.
+  void KeepSignalPage();
   // Returns once the window is large enough for the screen (at once when it
   // is); a tone sounding meanwhile pauses with the show.
   void HoldWhileTooSmall();
@@ -122,6 +125,7 @@ class TerminalBackend : public ConsoleBackend {
   bool input_closed_ = false;
   bool finishing_ = false;
   int tone_hertz_ = 0;  // the tone sounding, 0 for none
+  std::uint64_t signal_page_revision_ = ~std::uint64_t{0};
   bool finished_ = false;
   int write_error_ = 0;
   // Output state.

@@ -40,6 +40,11 @@ struct HandlerState {
   char leave[2][kLeaveCapacity] = {};
   volatile std::sig_atomic_t leave_length[2] = {0, 0};
   volatile std::sig_atomic_t current = 0;
+  // The page in progress, for an output that is not a terminal; alternating
+  // as the leave buffers do.
+  char page[2][TerminalModes::kSignalPageCapacity] = {};
+  volatile std::sig_atomic_t page_length[2] = {0, 0};
+  volatile std::sig_atomic_t page_current = 0;
   int wake_write = -1;
   volatile std::sig_atomic_t resumed = 0;
   volatile std::sig_atomic_t resized = 0;
@@ -138,7 +143,16 @@ void Install(int signal_number, void (*handler)(int)) {
 // reader of the output went away while the keyboard is raw), and the faults
 // (ABRT, SEGV, BUS, FPE, ILL): the terminal is restored and the program dies
 // of the signal, as its parent expects (a fault with its core dump).
+// Into a file or a pipe, the page in progress goes out first: the screens
+// before it went out when they were cleared.
 void OnFatal(int signal_number) {
+  if (!g_state.output_is_terminal && signal_number != SIGPIPE) {
+    const int saved_errno = errno;
+    const int which = g_state.page_current;
+    WriteWithoutBlocking(g_state.out_fd, g_state.page[which],
+                         static_cast<std::size_t>(g_state.page_length[which]));
+    errno = saved_errno;
+  }
   RestoreFromHandler();
   SetDefaultAndRaise(signal_number);
 }
@@ -213,6 +227,8 @@ void TerminalModes::Enter() {
   g_state.wake_write = wake_write_;
   g_state.resumed = 0;
   g_state.resized = 0;
+  g_state.page_length[0] = 0;
+  g_state.page_length[1] = 0;
   g_state.has_termios = input_is_terminal_ && ::tcgetattr(in_fd_, &g_state.saved) == 0;
   // Nothing to undo on the terminal until the caller's first frame.
   SetSignalLeaveBytes("");
@@ -272,6 +288,14 @@ void TerminalModes::SetSignalLeaveBytes(std::string_view bytes) {
   std::memcpy(&g_state.leave[next][length], bytes.data(), copy);
   g_state.leave_length[next] = static_cast<std::sig_atomic_t>(length + copy);
   g_state.current = next;
+}
+
+void TerminalModes::SetSignalPage(std::string_view text) {
+  const int next = 1 - g_state.page_current;
+  const std::size_t copy = text.size() < kSignalPageCapacity ? text.size() : kSignalPageCapacity;
+  std::memcpy(g_state.page[next], text.data(), copy);
+  g_state.page_length[next] = static_cast<std::sig_atomic_t>(copy);
+  g_state.page_current = next;
 }
 
 bool TerminalModes::EventsPending() const { return g_state.resumed != 0 || g_state.resized != 0; }

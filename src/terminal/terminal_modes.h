@@ -57,6 +57,12 @@ class TerminalModes {
   // What the restoring handlers write if a signal ends or stops the program
   // now; the caller keeps it in step with the screen (where the cursor goes).
   void SetSignalLeaveBytes(std::string_view bytes);
+  // What the handlers of a signal that ends the program (all but PIPE, which
+  // says that nobody reads) write to an output that is not a terminal: the
+  // page in progress, kept in step with the screen by the caller. Cut at
+  // kSignalPageCapacity bytes.
+  void SetSignalPage(std::string_view text);
+  static constexpr std::size_t kSignalPageCapacity = 8192;
 
   // Descriptor that becomes readable when TakeEvents has something; poll it
   // alongside the keyboard so that a resize wakes a blocked wait.

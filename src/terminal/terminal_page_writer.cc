@@ -42,6 +42,12 @@ std::string PageText(const Screen& screen) {
   return text;
 }
 
+std::string TerminalPageWriter::PendingPage(const Screen& screen) const {
+  std::string text = PageText(screen);
+  if (wrote_page_ && !text.empty()) text.insert(0, "\f\n");
+  return text;
+}
+
 bool TerminalPageWriter::Page(const Screen& screen) {
   std::string text = PageText(screen);
   if (text.empty()) return true;

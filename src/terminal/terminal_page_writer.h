@@ -27,6 +27,9 @@ class TerminalPageWriter {
   // when a page was written before. A blank screen writes nothing. False
   // when the write failed (errno tells why).
   bool Page(const Screen& screen);
+  // What Page would write now (for a signal that ends the program before the
+  // screen is cleared).
+  std::string PendingPage(const Screen& screen) const;
 
  private:
   int fd_;

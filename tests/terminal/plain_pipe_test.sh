@@ -3,7 +3,8 @@
 # the screens come out as plain text (no control sequences) separated by
 # form feeds, the answers echoed; the default search for function 1 reports
 # its figures and ends with exit code 0; an overflow ends with exit code 3;
-# input that ends at a prompt ends with exit code 1 and a message.
+# input that ends at a prompt ends with exit code 1 and a message; a TERM
+# during a search writes the page in progress.
 # Usage: plain_pipe_test.sh <path to spiral>
 set -u
 
@@ -109,6 +110,22 @@ expect_line "  Конечное значение x1....10" "closed input"
 
 run ''
 [[ $rc == 1 ]] || fail "empty input: exit code $rc, not 1"
+
+# --- A search ended by TERM --------------------------------------------------
+# A walk of about 10^12 steps in x2; the page in progress (the answers and
+# the waiting line) is written before the program dies of the signal.
+printf '2\n-3\n3\n-2\n2\n-1\n1\n0.4\n0.00001\n' >"$work/in"
+"$spiral" nocool <"$work/in" >"$work/out" 2>"$work/err" &
+pid=$!
+sleep 1
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+[[ $rc == 143 ]] || fail "TERM: exit code $rc, not 143"
+[[ $(grep -c $'^\f$' "$work/out") == 1 ]] || fail "TERM: not two pages"
+expect_line "  Погрешность.............0.00001" TERM
+[[ $(tail -n 1 "$work/out") == "  Пожалуйста, подождите..." ]] ||
+  fail "TERM: the last line is '$(tail -n 1 "$work/out")'"
 
 if ((failures > 0)); then
   echo "$failures failure(s)" >&2

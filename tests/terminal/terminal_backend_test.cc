@@ -130,6 +130,44 @@ TEST(TerminalBackend, OutputThatIsNotATerminalGetsPlainTextPages) {
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
 }
 
+// Into a file or a pipe, a signal that ends the program writes the page in
+// progress (the pages before it went out at their clears), and only once.
+TEST(TerminalBackend, SignalIntoAPipeWritesThePageInProgress) {
+  struct Case {
+    const char* name;
+    bool second_page_shown;  // the program looked at its keys or waited since
+    const char* text;
+  } cases[] = {
+      {"page in progress", true, "first\n\f\n  second\n"},
+      {"just cleared", false, "first\n"},
+  };
+  for (const Case& c : cases) {
+    Pipe input;
+    Pipe output;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Screen screen;
+      TerminalBackend backend(screen, input.read_end, output.write_end, nullptr,
+                              ColourDepth::kSixteen);
+      Console console(backend, screen);
+      console.WriteText("first");
+      console.Wait(0);
+      console.ClearScreen();
+      console.MoveCursor(3, 1);
+      console.WriteText("second");
+      if (c.second_page_shown) console.Show();
+      raise(SIGTERM);
+      _exit(0);
+    }
+    output.CloseWrite();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.name;
+    EXPECT_EQ(Drain(output.read_end), c.text) << c.name;
+  }
+}
+
 TEST(TerminalBackend, WaitBlocksForItsTimeOnTheMonotonicClock) {
   Pipe input;
   Pipe output;
