@@ -1,7 +1,10 @@
-// The engine against the bare cost of its objective evaluations: a default
-// search of each function (no progress reports, as in the plain mode), and
-// the same number of Objective evaluations along the scanned interval. The
-// table at the end gives the ratio search / evaluations per function.
+// The engine against the bare cost of its objective evaluations, and against
+// the engine as it was before it reused evaluations (bench/baseline), side by
+// side in one run: a default search of each function (no progress reports,
+// as in the plain mode), a search with a long walk from a bracket at a pole,
+// and the same number of Objective evaluations as each search of today's
+// engine along the scanned interval. The table at the end gives today /
+// baseline per case and search / evaluations per function.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "baseline/descent.h"
 #include "engine/descent.h"
 #include "engine/objective.h"
 #include "engine/real.h"
@@ -29,10 +33,33 @@ class QuietHost : public engine::SearchHost {
   void ReportProgress(const engine::ProgressReport&) override {}
 };
 
-// A default search as the driver makes it; returns the objective evaluations
-// it made when counted through Descent, else 0.
-std::uint64_t DefaultSearch(int function, engine::SearchState& state, bool count) {
-  const engine::ParameterTable& table = engine::DefaultParameterTable();
+// The searches timed: the defaults of each function, and function 1 from a
+// left limit of x1 just below -10, where a scan position falls just below
+// the pole at 0 and its walk takes 52,551 steps.
+struct Workload {
+  const char* name;   // of the benchmark
+  const char* label;  // in the ratio lines
+  int function;
+  Extended x1_left;
+};
+constexpr Workload kWorkloads[] = {
+    {"function:1", "function 1", 1, -10},
+    {"function:2", "function 2", 2, -10},
+    {"function:3", "function 3", 3, -10},
+    {"long_walk", "long walk", 1, -10.000001L},
+};
+
+engine::ParameterTable TableOf(const Workload& w) {
+  engine::ParameterTable table = engine::DefaultParameterTable();
+  table.row(1).first = engine::Real::From(w.x1_left).value();
+  return table;
+}
+
+// A search as the driver makes it, by the engine of today or the baseline;
+// returns the objective evaluations that its Descent counted.
+template <typename Descent>
+std::uint64_t Search(const engine::ParameterTable& table, int function,
+                     engine::SearchState& state) {
   QuietHost host;
   state = engine::SearchState();
   state.FunctionChoice = static_cast<std::uint8_t>(function);
@@ -44,31 +71,30 @@ std::uint64_t DefaultSearch(int function, engine::SearchState& state, bool count
     state.x(k) = table.row(k).first;
     state.ScanLimit = table.row(k).second;
     engine::SearchContext context{table, state, host, false};
-    if (count) {
-      engine::Descent descent(context);
-      descent.Scan(table.row(k).first);
-      evaluations += descent.evaluations();
-    } else {
-      engine::ScanCoordinate(context, table.row(k).first);
-    }
+    Descent descent(context);
+    descent.Scan(table.row(k).first);
+    evaluations += descent.evaluations();
   }
   return evaluations;
 }
 
-void BM_Search(benchmark::State& bench, int function) {
+template <typename Descent>
+void BM_Search(benchmark::State& bench, Workload w) {
+  const engine::ParameterTable table = TableOf(w);
   engine::SearchState state;
-  const std::uint64_t evaluations = DefaultSearch(function, state, true);
+  const std::uint64_t evaluations = Search<Descent>(table, w.function, state);
   for (auto _ : bench) {
-    DefaultSearch(function, state, false);
+    Search<Descent>(table, w.function, state);
     benchmark::DoNotOptimize(state);
   }
   bench.counters["evaluations"] = static_cast<double>(evaluations);
   bench.counters["iterations_of_descent"] = state.IterationCount;
 }
 
-void BM_Evaluations(benchmark::State& bench, int function) {
+// As many evaluations as today's engine makes in the default search.
+void BM_Evaluations(benchmark::State& bench, Workload w) {
   engine::SearchState state;
-  const std::uint64_t evaluations = DefaultSearch(function, state, true);
+  const std::uint64_t evaluations = Search<engine::Descent>(TableOf(w), w.function, state);
   const Extended tolerance = state.Tolerance;
   // Points like the scan's: a third of them along each coordinate over
   // -10..10, the other two coordinates 1. Each point is the one before plus
@@ -80,56 +106,71 @@ void BM_Evaluations(benchmark::State& bench, int function) {
   Extended start = -10;
   Extended step = Extended{20} / static_cast<Extended>(third);
   Extended u = 1;
-  Extended w = 1;
-  int n = function;
+  Extended v = 1;
+  int n = w.function;
   benchmark::DoNotOptimize(start);
   benchmark::DoNotOptimize(step);
   benchmark::DoNotOptimize(u);
-  benchmark::DoNotOptimize(w);
+  benchmark::DoNotOptimize(v);
   benchmark::DoNotOptimize(n);
   for (auto _ : bench) {
     Extended sum = 0;
     Extended x = start;
     for (std::uint64_t i = 0; i < third; ++i, x += step)
-      sum += engine::Objective(n, x, u, w, tolerance);
+      sum += engine::Objective(n, x, u, v, tolerance);
     x = start;
     for (std::uint64_t i = 0; i < third; ++i, x += step)
-      sum += engine::Objective(n, u, x, w, tolerance);
+      sum += engine::Objective(n, u, x, v, tolerance);
     x = start;
     for (std::uint64_t i = 0; i < third; ++i, x += step)
-      sum += engine::Objective(n, u, w, x, tolerance);
+      sum += engine::Objective(n, u, v, x, tolerance);
     x = start;
     for (std::uint64_t i = 0; i < rest; ++i, x += step)
-      sum += engine::Objective(n, x, u, w, tolerance);
+      sum += engine::Objective(n, x, u, v, tolerance);
     benchmark::DoNotOptimize(sum);
   }
   bench.counters["evaluations"] = static_cast<double>(evaluations);
 }
 
-// Prints the usual table, then search time / evaluation time per function,
-// from the fastest of the repetitions (the one least disturbed by other load).
+// Prints the usual table, then today / baseline per workload and search time
+// / evaluation time per function, from the fastest of the repetitions (the
+// one least disturbed by other load), with the evaluations of both engines.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
+    for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
         times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      if (run.run_type == Run::RT_Aggregate && run.counters.count("evaluations"))
+        evaluations_[run.run_name.function_name] = run.counters.at("evaluations");
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (int f = 1; f <= 3; ++f) {
-      const std::string n = std::to_string(f);
-      auto search = times_.find("BM_Search/function:" + n);
-      auto bare = times_.find("BM_Evaluations/function:" + n);
+    for (const Workload& w : kWorkloads) {
+      const std::string n = w.name;
+      auto today = times_.find("BM_Search/" + n);
+      auto before = times_.find("BM_Baseline/" + n);
+      if (today == times_.end() || before == times_.end()) continue;
+      std::printf(
+          "%s: today / baseline = %.3f (%.0f against %.0f evaluations; fastest CPU times)\n",
+          w.label, today->second / before->second, evaluations_["BM_Search/" + n],
+          evaluations_["BM_Baseline/" + n]);
+    }
+    for (const Workload& w : kWorkloads) {
+      const std::string n = w.name;
+      auto search = times_.find("BM_Search/" + n);
+      auto bare = times_.find("BM_Evaluations/" + n);
       if (search == times_.end() || bare == times_.end()) continue;
-      std::printf("function %d: search / its evaluations = %.3f (fastest CPU times)\n", f,
+      std::printf("%s: search / its evaluations = %.3f (fastest CPU times)\n", w.label,
                   search->second / bare->second);
     }
   }
 
  private:
   std::map<std::string, double> times_;
+  std::map<std::string, double> evaluations_;
 };
 
 // The fastest of several repetitions.
@@ -140,11 +181,16 @@ double Fastest(const std::vector<double>& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int f = 1; f <= 3; ++f) {
-    const std::string n = std::to_string(f);
-    for (auto* b : {benchmark::RegisterBenchmark(("BM_Search/function:" + n).c_str(), BM_Search, f),
-                    benchmark::RegisterBenchmark(("BM_Evaluations/function:" + n).c_str(),
-                                                 BM_Evaluations, f)})
+  for (const Workload& w : kWorkloads) {
+    const std::string n = w.name;
+    std::vector<benchmark::internal::Benchmark*> cases = {
+        benchmark::RegisterBenchmark(("BM_Search/" + n).c_str(), BM_Search<engine::Descent>, w),
+        benchmark::RegisterBenchmark(("BM_Baseline/" + n).c_str(), BM_Search<baseline::Descent>,
+                                     w)};
+    if (w.x1_left == -10)
+      cases.push_back(
+          benchmark::RegisterBenchmark(("BM_Evaluations/" + n).c_str(), BM_Evaluations, w));
+    for (auto* b : cases)
       b->Unit(benchmark::kMicrosecond)
           ->Repetitions(7)
           ->ComputeStatistics("min", Fastest)

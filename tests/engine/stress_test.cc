@@ -6,19 +6,31 @@
 // and walk steps, each reported as progress) than a bound measured on the
 // full run of 10,000 cases (see kStepBound).
 //
+// Each search also feeds a hash of every progress report and of its final
+// state; the hashes of the first 200 cases of the subset and of the full run
+// are pinned, so that a change meant to keep every result (a faster engine)
+// shows at once whether it did.
+//
 // The unit tests run a seeded subset; the full run is the test
 // StressTest.TenThousandSearches, which the suite skips unless
-// SPIRAL_STRESS_CASES names a number of cases (ctest label "stress").
+// SPIRAL_STRESS_CASES names a number of cases (ctest label "stress"); it
+// spreads the cases over SPIRAL_STRESS_THREADS threads (default 8).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "driver/program_state.h"
 #include "driver/search_cycle.h"
@@ -88,7 +100,33 @@ Case MakeCase(std::mt19937_64& random) {
 
 struct RunTooLong {};
 
-// Counts the steps; every progress report must hold finite figures.
+// A 64-bit hash of a sequence of values, bit for bit (an extended value by its
+// 64-bit significand and its sign and exponent).
+class ResultHash {
+ public:
+  void Add(std::uint64_t word) {
+    h_ ^= word;
+    h_ *= 0x9E3779B97F4A7C15u;
+    h_ ^= h_ >> 29;
+  }
+  void Add(Extended x) {
+    unsigned char bytes[sizeof(Extended)] = {};
+    std::memcpy(bytes, &x, 10);  // the padding is not part of the value
+    std::uint64_t significand = 0;
+    std::uint16_t exponent = 0;
+    std::memcpy(&significand, bytes, 8);
+    std::memcpy(&exponent, bytes + 8, 2);
+    Add(significand);
+    Add(static_cast<std::uint64_t>(exponent));
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xCBF29CE484222325u;
+};
+
+// Counts the steps and hashes every report; every progress report must hold
+// finite figures.
 class CountingHost : public engine::SearchHost {
  public:
   bool KeyWaiting() override { return false; }
@@ -99,9 +137,14 @@ class CountingHost : public engine::SearchHost {
         !std::isfinite(report.x2) || !std::isfinite(report.x3)) {
       ++bad_reports;
     }
+    for (Extended x : {report.value, report.increment, report.x1, report.x2, report.x3, report.y})
+      hash.Add(x);
+    hash.Add(static_cast<std::uint64_t>(report.coordinate));
+    hash.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(report.iterations)));
   }
   std::int64_t steps = 0;
   std::int64_t bad_reports = 0;
+  ResultHash hash;
 };
 
 class StressStages : public driver::ModeStages {
@@ -145,7 +188,21 @@ struct Totals {
   std::int64_t most_steps = 0;
   double slowest_ms = 0;
   std::string slowest;
+  std::uint64_t hash = 0;  // of the case's reports and final state (one case)
 };
+
+// The final state of a search and how it ended, into the hash.
+void HashEnd(const driver::ProgramState& state, int code, int failed_coordinate,
+             ResultHash& hash) {
+  const engine::SearchState& s = state.SearchState;
+  hash.Add(static_cast<std::uint64_t>(code));
+  hash.Add(static_cast<std::uint64_t>(failed_coordinate));
+  for (int k = 1; k <= 3; ++k) hash.Add(s.x(k).value());
+  for (engine::Real r : {s.Increment, s.ScanStep, s.Tolerance, s.ScanLimit}) hash.Add(r.value());
+  hash.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.IterationCount)));
+  for (std::uint16_t n : s.CandidateCount) hash.Add(static_cast<std::uint64_t>(n));
+  hash.Add(static_cast<std::uint64_t>(s.Coordinate));
+}
 
 // Runs one case; a broken property is a test failure naming the inputs.
 void RunCase(const Case& c, Totals& totals) {
@@ -162,6 +219,8 @@ void RunCase(const Case& c, Totals& totals) {
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  HashEnd(state, code, stages.failed_coordinate, stages.host.hash);
+  totals.hash = stages.host.hash.value();
   if (stages.host.steps > totals.most_steps) totals.most_steps = stages.host.steps;
   if (ms > totals.slowest_ms) {
     totals.slowest_ms = ms;
@@ -189,10 +248,44 @@ void RunCase(const Case& c, Totals& totals) {
   if (!Real::From(y)) ++totals.unstorable_y;  // shown in exponent form, not a failure
 }
 
-Totals RunCases(std::uint64_t seed, int count) {
+// The hash of the first `hashed` cases and the hash of all of them.
+struct Hashes {
+  std::uint64_t first = 0;
+  std::uint64_t all = 0;
+};
+
+// Runs `count` cases from the seed on `threads` threads; the totals and the
+// hashes are those of a run in order.
+Totals RunCases(std::uint64_t seed, int count, int threads, int hashed, Hashes& hashes) {
   std::mt19937_64 random(seed);
+  std::vector<Case> cases;
+  for (int i = 0; i < count; ++i) cases.push_back(MakeCase(random));
+  std::vector<Totals> results(cases.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < cases.size();) RunCase(cases[i], results[i]);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
   Totals totals;
-  for (int i = 0; i < count; ++i) RunCase(MakeCase(random), totals);
+  ResultHash all;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const Totals& r = results[i];
+    totals.completed += r.completed;
+    totals.failures += r.failures;
+    totals.unstorable_y += r.unstorable_y;
+    totals.most_steps = std::max(totals.most_steps, r.most_steps);
+    if (r.slowest_ms > totals.slowest_ms) {
+      totals.slowest_ms = r.slowest_ms;
+      totals.slowest = r.slowest;
+    }
+    all.Add(r.hash);
+    if (static_cast<int>(i) + 1 == hashed) hashes.first = all.value();
+  }
+  hashes.all = all.value();
   return totals;
 }
 
@@ -203,6 +296,12 @@ void Print(const Totals& t, int count, double seconds) {
       count, seconds, t.completed, t.failures, t.unstorable_y, static_cast<long long>(t.most_steps),
       t.slowest_ms, t.slowest.c_str());
 }
+
+// The result hashes of today's engine: the first 200 cases of the subset's
+// seed, and the 10,000 cases of the full run's seed.
+constexpr int kHashedSubsetCases = 200;
+constexpr std::uint64_t kSubsetHash = 0xa09e233b6b862c46;
+constexpr std::uint64_t kTenThousandHash = 0x1455bc3782b8bfe4;
 
 // The subset keeps a few seconds under the sanitizers, which slow the
 // search about threefold.
@@ -226,18 +325,28 @@ int CasesFromEnvironment(const char* name, int otherwise) {
 TEST(StressTest, SeededSearchesEndWithResultsOrNumericFailures) {
   const int count = CasesFromEnvironment("SPIRAL_STRESS_SUBSET", kSubsetCases);
   const auto start = std::chrono::steady_clock::now();
-  const Totals t = RunCases(20240601, count);
+  Hashes hashes;
+  const Totals t = RunCases(20240601, count, 1, kHashedSubsetCases, hashes);
   Print(t, count, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   EXPECT_EQ(t.completed + t.failures, count);
+  if (count >= kHashedSubsetCases) {
+    EXPECT_EQ(hashes.first, kSubsetHash) << std::hex << "0x" << hashes.first;
+  }
 }
 
 TEST(StressTest, TenThousandSearches) {
   const int count = CasesFromEnvironment("SPIRAL_STRESS_CASES", 0);
   if (count == 0) GTEST_SKIP() << "set SPIRAL_STRESS_CASES to run it";
+  const int threads = std::max(1, CasesFromEnvironment("SPIRAL_STRESS_THREADS", 8));
   const auto start = std::chrono::steady_clock::now();
-  const Totals t = RunCases(7, count);
+  Hashes hashes;
+  const Totals t = RunCases(7, count, threads, count, hashes);
   Print(t, count, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  std::printf("result hash 0x%016llx\n", static_cast<unsigned long long>(hashes.all));
   EXPECT_EQ(t.completed + t.failures, count);
+  if (count == 10000) {
+    EXPECT_EQ(hashes.all, kTenThousandHash) << std::hex << "0x" << hashes.all;
+  }
 }
 
 }  // namespace
