@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "baseline/descent.h"
@@ -19,6 +20,7 @@
 #include "engine/objective.h"
 #include "engine/real.h"
 #include "engine/scan.h"
+#include "engine/search.h"
 #include "engine/search_host.h"
 #include "engine/search_state.h"
 
@@ -55,11 +57,11 @@ engine::ParameterTable TableOf(const Workload& w) {
   return table;
 }
 
-// A search as the driver makes it, by the engine of today or the baseline;
-// returns the objective evaluations that its Descent counted.
+// A search as RunSearch makes it, by the engine of today or the baseline,
+// through Descent itself; returns the objective evaluations that it counted.
 template <typename Descent>
-std::uint64_t Search(const engine::ParameterTable& table, int function,
-                     engine::SearchState& state) {
+std::uint64_t CountedSearch(const engine::ParameterTable& table, int function,
+                            engine::SearchState& state) {
   QuietHost host;
   state = engine::SearchState();
   state.FunctionChoice = static_cast<std::uint8_t>(function);
@@ -78,13 +80,25 @@ std::uint64_t Search(const engine::ParameterTable& table, int function,
   return evaluations;
 }
 
+// Today's engine as the program runs it.
+void TodaysSearch(const engine::ParameterTable& table, int function, engine::SearchState& state) {
+  QuietHost host;
+  state = engine::SearchState();
+  state.FunctionChoice = static_cast<std::uint8_t>(function);
+  engine::SearchContext context{table, state, host, false};
+  engine::RunSearch(context);
+}
+
 template <typename Descent>
 void BM_Search(benchmark::State& bench, Workload w) {
   const engine::ParameterTable table = TableOf(w);
   engine::SearchState state;
-  const std::uint64_t evaluations = Search<Descent>(table, w.function, state);
+  const std::uint64_t evaluations = CountedSearch<Descent>(table, w.function, state);
   for (auto _ : bench) {
-    Search<Descent>(table, w.function, state);
+    if constexpr (std::is_same_v<Descent, engine::Descent>)
+      TodaysSearch(table, w.function, state);
+    else
+      CountedSearch<Descent>(table, w.function, state);
     benchmark::DoNotOptimize(state);
   }
   bench.counters["evaluations"] = static_cast<double>(evaluations);
@@ -94,7 +108,7 @@ void BM_Search(benchmark::State& bench, Workload w) {
 // As many evaluations as today's engine makes in the default search.
 void BM_Evaluations(benchmark::State& bench, Workload w) {
   engine::SearchState state;
-  const std::uint64_t evaluations = Search<engine::Descent>(TableOf(w), w.function, state);
+  const std::uint64_t evaluations = CountedSearch<engine::Descent>(TableOf(w), w.function, state);
   const Extended tolerance = state.Tolerance;
   // Points like the scan's: a third of them along each coordinate over
   // -10..10, the other two coordinates 1. Each point is the one before plus

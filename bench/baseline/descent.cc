@@ -11,6 +11,7 @@ using engine::ClockReading;
 using engine::Objective;
 using engine::ParameterRow;
 using engine::WrappingIncrement;
+
 namespace {
 
 // A stored value shown as its real, or as the extended value itself when no
@@ -23,6 +24,10 @@ Extended Shown(Extended x) {
 // A walk whose point has not moved for this many steps is a numeric failure
 // (about half a second of walking).
 constexpr std::uint32_t kMaxStepsInPlace = 1u << 20;
+// A walk that has taken this many steps (about half a second) may go on for
+// days; from then on it polls the keyboard before every step, as the scan
+// does, so that a key can end it. Shorter walks never look.
+constexpr std::uint32_t kQuietWalkSteps = 1u << 20;
 
 // The sign of the quotient d / h: -1, 0 or +1, and 0 for NaN. The bracket
 // test only needs the sign of a slope. For 0 < h <= 1 the quotient has the
@@ -96,10 +101,11 @@ template <int N>
 
 bool Descent::BracketAt(Extended a) { return IsBracket<0>(a); }
 
-bool Descent::RefineMinimum(Real v) {
+RunOutcome Descent::RefineMinimum(Real v) {
+  constexpr RunOutcome kFailure = RunOutcome::kNumericFailure;
   SearchState& s = context_.state;
   std::optional<Real> first = Real::From(Extended{context_.table.row(4).first} / 100);
-  if (!first) return false;
+  if (!first) return kFailure;
   s.Increment = *first;
   const Extended quarter = Extended{s.Tolerance} / 4;
   // v stands still while the increment is below half a unit in its last
@@ -114,24 +120,30 @@ bool Descent::RefineMinimum(Real v) {
   std::uint64_t cycle_power = 1;
   std::uint64_t cycle_length = 0;
   std::uint32_t steps_in_place = 0;
+  std::uint32_t quiet_steps = 0;
   while (Extended{v} + s.ScanStep > v && std::fabs(Extended{s.Increment}) > quarter) {
+    if (quiet_steps < kQuietWalkSteps) {
+      ++quiet_steps;
+    } else if (context_.host.KeyWaiting()) {
+      return RunOutcome::kInterrupted;  // no candidate: the walk did not end
+    }
     const Extended h = s.Increment;
     const Extended backward = Slope(v - h, h);
     const Extended q = h / backward;
     const Extended forward = Slope(v, h);
     // A zero backward quotient makes q infinite and the increment unstorable.
     std::optional<Real> increment = Real::From(std::fabs(q * forward));
-    if (!increment) return false;
+    if (!increment) return kFailure;
     s.Increment = *increment;
     std::optional<Real> next = Real::From(Extended{v} + s.Increment);
-    if (!next) return false;
+    if (!next) return kFailure;
     if (*next == v && std::fabs(Extended{s.Increment}) > quarter) {
-      if (++steps_in_place > kMaxStepsInPlace) return false;
+      if (++steps_in_place > kMaxStepsInPlace) return kFailure;
     } else {
       steps_in_place = 0;
     }
     v = *next;
-    if (v == cycle_v && s.Increment == cycle_increment) return false;
+    if (v == cycle_v && s.Increment == cycle_increment) return kFailure;
     if (++cycle_length == cycle_power) {
       cycle_v = v;
       cycle_increment = s.Increment;
@@ -142,7 +154,7 @@ bool Descent::RefineMinimum(Real v) {
     s.IterationCount = WrappingIncrement(s.IterationCount);
   }
   OfferMinimum(v);
-  return true;
+  return RunOutcome::kCompleted;
 }
 
 void Descent::OfferMinimum(Real v) {
@@ -247,7 +259,9 @@ RunOutcome Descent::ScanAlong(Extended a) {
       evaluations_ += 2;
       if (FrameSlopeSign<N, K>(f, a + f.step, f.e) > 0) {
         std::optional<Real> v = Real::From(a);
-        if (!v || !RefineMinimum(*v)) return RunOutcome::kNumericFailure;
+        if (!v) return RunOutcome::kNumericFailure;
+        const RunOutcome walk = RefineMinimum(*v);
+        if (walk != RunOutcome::kCompleted) return walk;
       }
     }
     const Extended next = a + f.step;

@@ -12,12 +12,12 @@
 namespace baseline {
 
 using engine::Extended;
-using engine::Real;
-using engine::SearchState;
-using engine::SearchHost;
 using engine::ProgressReport;
+using engine::Real;
 using engine::RunOutcome;
 using engine::SearchContext;
+using engine::SearchHost;
+using engine::SearchState;
 
 class Descent {
  public:
@@ -40,12 +40,14 @@ class Descent {
   // The refinement walk from the bracket position v: starts with an increment
   // of a hundredth of the initial step and steps towards larger values while
   // the increment exceeds e/4, reporting each step (when progress is
-  // reported) and counting it in IterationCount; then offers its end point.
-  // False on a numeric failure: the increment or the point cannot be stored,
-  // or the walk would never end: its point stands still (the increment above
-  // e/4 but too small to move it) and a pair of point and increment repeats,
-  // or the point stands still for 2^20 steps.
-  bool RefineMinimum(Real v);
+  // reported) and counting it in IterationCount; then offers its end point
+  // (kCompleted). After 2^20 steps it polls the keyboard before each step: a
+  // waiting key ends it where it stands, offering nothing (kInterrupted, the
+  // key left waiting). kNumericFailure: the increment or the point cannot be
+  // stored, or the walk would never end: its point stands still (the
+  // increment above e/4 but too small to move it) and a pair of point and
+  // increment repeats, or the point stands still for 2^20 steps.
+  RunOutcome RefineMinimum(Real v);
 
   // Counts a candidate for coordinate k and takes it as x_k when it is the
   // first one of the search, or when it lowers the objective, its slope lies

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "engine/scan.h"
-#include "engine/search_observer.h"
+#include "engine/search.h"
 
 namespace driver {
 
@@ -23,26 +22,14 @@ int RunSearchCycle(ProgramState& state, ModeStages& stages, engine::SearchObserv
     search.CandidateCount = {};
     stages.Input(state);
     OrderParameters(table);
-    search.x(2) = search.x(3) = engine::Real::Constant(1);
-    search.Tolerance = table.row(4).second;
-    stages.SearchScreen(state);
-    search.SearchStart = stages.Clock();
-    if (observer) observer->SearchStarted(table, search);
-
-    engine::RunOutcome outcome = engine::RunOutcome::kCompleted;
-    int k = 1;
-    for (; k <= 3; ++k) {
-      search.Coordinate = static_cast<std::uint8_t>(k);
-      search.x(k) = table.row(k).first;
-      search.ScanLimit = table.row(k).second;
-      engine::SearchContext context{table, search, stages.Host(), state.EffectsMode, observer};
-      outcome = engine::ScanCoordinate(context, table.row(k).first);
-      if (outcome != engine::RunOutcome::kCompleted) break;
-    }
-    if (observer) observer->SearchEnded(outcome, search);
+    engine::SearchContext context{table, search, stages.Host(), state.EffectsMode, observer};
+    const engine::SearchOutcome searched = engine::RunSearch(context, [&] {
+      stages.SearchScreen(state);
+      search.SearchStart = stages.Clock();
+    });
 
     StageEnd end;
-    switch (outcome) {
+    switch (searched.outcome) {
       case engine::RunOutcome::kCompleted:
         end = stages.AfterSearch(state);
         break;
@@ -50,7 +37,7 @@ int RunSearchCycle(ProgramState& state, ModeStages& stages, engine::SearchObserv
         end = stages.AfterInterruption(state);
         break;
       case engine::RunOutcome::kNumericFailure:
-        end = stages.AfterNumericFailure(state, k);
+        end = stages.AfterNumericFailure(state, searched.coordinate);
         break;
     }
     if (end) return *end;

@@ -25,6 +25,53 @@ constexpr std::uint32_t kMaxStepsInPlace = 1u << 20;
 // does, so that a key can end it. Shorter walks never look.
 constexpr std::uint32_t kQuietWalkSteps = 1u << 20;
 
+// F_k(t) for function N and coordinate K, with what it reads held as doubles:
+// a real is a double exactly (40 significant bits, binary exponents
+// -128..126), so the values and every result computed from them stay as they
+// are, and a double loads onto the x87 stack at a fraction of the cost of a
+// 10-byte extended. Taken once per run (or per operation called on its own):
+// within a run nothing changes them, as the walks write only Increment,
+// IterationCount, the candidate counts and x_k, which F_k replaces by t, and
+// the host only reads the keyboard (or draws a progress report). N is 0 when
+// FunctionChoice names no function, and Objective is then NaN for any n.
+//
+// Everything here is inlined: an extended argument of an out-of-line call
+// goes through the stack (stored as 10 bytes, read back as 8 and 2), which
+// costs about as much as evaluating function 2.
+template <int N, int K>
+struct Along {
+  double x1, x2, x3;  // the CurrentPoint (x_k unused)
+  double e;           // Tolerance
+  double step;        // ScanStep
+  double limit;       // ScanLimit
+  std::uint64_t evaluations = 0;
+
+  explicit Along(const SearchState& s)
+      : x1(AsDouble(s.CurrentPoint[0])),
+        x2(AsDouble(s.CurrentPoint[1])),
+        x3(AsDouble(s.CurrentPoint[2])),
+        e(AsDouble(s.Tolerance)),
+        step(AsDouble(s.ScanStep)),
+        limit(AsDouble(s.ScanLimit)) {}
+
+  [[gnu::always_inline]] Extended operator()(Extended t) {
+    ++evaluations;
+    if constexpr (K == 1) return Objective(N, t, x2, x3, e);
+    if constexpr (K == 2) return Objective(N, x1, t, x3, e);
+    return Objective(N, x1, x2, t, e);
+  }
+
+  static double AsDouble(Real r) { return static_cast<double>(r.value()); }
+};
+
+// The forward difference quotient (F_k(t + h) - F_k(t)) / h.
+template <typename F>
+[[gnu::always_inline]] inline Extended Slope(F& along, Extended t, Extended h) {
+  const Extended a = along(t + h);
+  const Extended b = along(t);
+  return (a - b) / h;
+}
+
 // The sign of the quotient d / h: -1, 0 or +1, and 0 for NaN. The bracket
 // test only needs the sign of a slope. For 0 < h <= 1 the quotient has the
 // sign of d and is zero, NaN or infinite exactly when d is (|d| / h >= |d|
@@ -35,33 +82,83 @@ constexpr std::uint32_t kQuietWalkSteps = 1u << 20;
   return q < 0 ? -1 : (q > 0 ? 1 : 0);
 }
 
+// The sign of Slope(t, h), as QuotientSign.
+template <typename F>
+[[gnu::always_inline]] inline int SlopeSign(F& along, Extended t, Extended h) {
+  const Extended a = along(t + h);
+  const Extended b = along(t);
+  return QuotientSign(a - b, h);
+}
+
+// The bracket test at the scan position a, given the sign of Slope(a, e):
+// that is negative and Slope(a + ScanStep, e) > 0, the second quotient
+// computed only when the first is negative. A zero or NaN slope satisfies
+// neither.
+template <typename F>
+[[gnu::always_inline]] inline bool IsBracketAfter(F& along, Extended a, int first_sign) {
+  if (!(first_sign < 0)) return false;
+  return SlopeSign(along, a + along.step, along.e) > 0;
+}
+
+template <typename F>
+[[gnu::always_inline]] inline bool IsBracket(F& along, Extended a) {
+  return IsBracketAfter(along, a, SlopeSign(along, a, along.e));
+}
+
+// Scan values gathered for the observer and handed out in batches.
+class ScanBatch {
+ public:
+  explicit ScanBatch(SearchObserver* observer) : observer_(observer) {}
+  void Add(Extended a, Extended value) {
+    values_[count_++] = ScanValue{a, value};
+    if (count_ == values_.size()) Flush();
+  }
+  void Flush() {
+    if (count_ > 0) observer_->Scanned(std::span<const ScanValue>(values_.data(), count_));
+    count_ = 0;
+  }
+
+ private:
+  SearchObserver* observer_;
+  std::array<ScanValue, 256> values_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
-// Along, SlopeSign and IsBracket are inlined (into the walk's slopes and
-// BracketAt; the scan loop has its own copies below, on a ScanFrame): an
-// extended argument of an out-of-line call goes through the stack (stored as
-// 10 bytes, read back as 8 and 2), which costs about as much as evaluating
-// function 2.
-template <int N>
-[[gnu::always_inline]] inline Extended Descent::Along(Extended t) {
+template <typename Op>
+[[gnu::always_inline]] inline auto Descent::WithAlong(Op op) {
   const SearchState& s = context_.state;
-  const int n = N == 0 ? s.FunctionChoice : N;
-  ++evaluations_;
-  // A switch rather than an indexed copy of the point keeps t off memory.
-  switch (s.Coordinate) {
+  auto run = [&]<int N>() {
+    auto with = [&]<int K>() {
+      Along<N, K> along(s);
+      auto result = op(along);
+      evaluations_ += along.evaluations;
+      return result;
+    };
+    switch (s.Coordinate) {
+      case 1:
+        return with.template operator()<1>();
+      case 2:
+        return with.template operator()<2>();
+      default:
+        return with.template operator()<3>();
+    }
+  };
+  switch (s.FunctionChoice) {
     case 1:
-      return Objective(n, t, s.CurrentPoint[1], s.CurrentPoint[2], s.Tolerance);
+      return run.template operator()<1>();
     case 2:
-      return Objective(n, s.CurrentPoint[0], t, s.CurrentPoint[2], s.Tolerance);
+      return run.template operator()<2>();
+    case 3:
+      return run.template operator()<3>();
     default:
-      return Objective(n, s.CurrentPoint[0], s.CurrentPoint[1], t, s.Tolerance);
+      return run.template operator()<0>();
   }
 }
 
 Extended Descent::Slope(Extended t, Extended h) {
-  Extended a = Along<0>(t + h);
-  Extended b = Along<0>(t);
-  return (a - b) / h;
+  return WithAlong([&](auto& along) { return engine::Slope(along, t, h); });
 }
 
 bool Descent::ChooseScanStep() {
@@ -81,29 +178,29 @@ bool Descent::ChooseScanStep() {
   return true;
 }
 
-template <int N>
-[[gnu::always_inline]] inline int Descent::SlopeSign(Extended t, Extended h) {
-  const Extended a = Along<N>(t + h);
-  const Extended b = Along<N>(t);
-  return QuotientSign(a - b, h);
+bool Descent::BracketAt(Extended a) {
+  return WithAlong([&](auto& along) { return IsBracket(along, a); });
 }
-
-template <int N>
-[[gnu::always_inline]] inline bool Descent::IsBracket(Extended a) {
-  const Extended e = context_.state.Tolerance;
-  if (SlopeSign<N>(a, e) >= 0) return false;
-  return SlopeSign<N>(a + context_.state.ScanStep, e) > 0;
-}
-
-bool Descent::BracketAt(Extended a) { return IsBracket<0>(a); }
 
 RunOutcome Descent::RefineMinimum(Real v) {
+  return WithAlong([&](auto& along) { return Refine(along, v); });
+}
+
+void Descent::OfferMinimum(Real v) {
+  WithAlong([&](auto& along) {
+    Offer(along, v);
+    return 0;
+  });
+}
+
+template <typename F>
+RunOutcome Descent::Refine(F& along, Real v) {
   constexpr RunOutcome kFailure = RunOutcome::kNumericFailure;
   SearchState& s = context_.state;
   std::optional<Real> first = Real::From(Extended{context_.table.row(4).first} / 100);
   if (!first) return kFailure;
   s.Increment = *first;
-  const Extended quarter = Extended{s.Tolerance} / 4;
+  const Extended quarter = Extended{along.e} / 4;
   // v stands still while the increment is below half a unit in its last
   // place, and moves on when the increment grows again (or the walk ends when
   // it shrinks to e/4). Standing still, a step depends on the increment
@@ -119,16 +216,16 @@ RunOutcome Descent::RefineMinimum(Real v) {
   std::uint32_t quiet_steps = 0;
   SearchObserver* const observer = context_.observer;
   if (observer) observer->WalkStarted(v, s.Increment);
-  while (Extended{v} + s.ScanStep > v && std::fabs(Extended{s.Increment}) > quarter) {
+  while (Extended{v} + along.step > v && std::fabs(Extended{s.Increment}) > quarter) {
     if (quiet_steps < kQuietWalkSteps) {
       ++quiet_steps;
     } else if (context_.host.KeyWaiting()) {
       return RunOutcome::kInterrupted;  // no candidate: the walk did not end
     }
     const Extended h = s.Increment;
-    const Extended backward = Slope(v - h, h);
+    const Extended backward = engine::Slope(along, v - h, h);
     const Extended q = h / backward;
-    const Extended forward = Slope(v, h);
+    const Extended forward = engine::Slope(along, v, h);
     // A zero backward quotient makes q infinite and the increment unstorable.
     std::optional<Real> increment = Real::From(std::fabs(q * forward));
     if (!increment) return kFailure;
@@ -153,35 +250,38 @@ RunOutcome Descent::RefineMinimum(Real v) {
     s.IterationCount = WrappingIncrement(s.IterationCount);
   }
   if (observer) observer->WalkEnded(v);
-  OfferMinimum(v);
+  Offer(along, v);
   return RunOutcome::kCompleted;
 }
 
-void Descent::OfferMinimum(Real v) {
-  const CandidateVerdict verdict = JudgeCandidate(v);
+template <typename F>
+void Descent::Offer(F& along, Real v) {
+  const CandidateVerdict verdict = Judge(along, v);
   SearchState& s = context_.state;
   if (SearchObserver* observer = context_.observer) {
     // Counted as no evaluation of the search: the search itself needs no
     // value of a first candidate.
-    const Extended value = Objective(s.FunctionChoice, s.Coordinate == 1 ? v : s.x(1),
-                                     s.Coordinate == 2 ? v : s.x(2),
-                                     s.Coordinate == 3 ? v : s.x(3), s.Tolerance);
+    const Extended value =
+        Objective(s.FunctionChoice, s.Coordinate == 1 ? v : s.x(1), s.Coordinate == 2 ? v : s.x(2),
+                  s.Coordinate == 3 ? v : s.x(3), s.Tolerance);
     observer->CandidateOffered(v, value, verdict);
   }
-  if (verdict == CandidateVerdict::kFirst || verdict == CandidateVerdict::kTaken) s.x(s.Coordinate) = v;
+  if (verdict == CandidateVerdict::kFirst || verdict == CandidateVerdict::kTaken)
+    s.x(s.Coordinate) = v;
 }
 
-CandidateVerdict Descent::JudgeCandidate(Real v) {
+template <typename F>
+CandidateVerdict Descent::Judge(F& along, Real v) {
   SearchState& s = context_.state;
   const int k = s.Coordinate;
   std::uint16_t& count = s.CandidateCount[static_cast<std::size_t>(k - 1)];
   count = static_cast<std::uint16_t>(count + 1);
   if (count == 1) return CandidateVerdict::kFirst;
-  const Extended e = s.Tolerance;
-  if (!(Along<0>(v) < Along<0>(s.x(k)))) return CandidateVerdict::kNotLower;
-  const Extended slope = Slope(v, e);
+  const Extended e = along.e;
+  if (!(along(v) < along(s.x(k)))) return CandidateVerdict::kNotLower;
+  const Extended slope = engine::Slope(along, v, e);
   if (!(-e / 5 <= slope && slope <= e / 5)) return CandidateVerdict::kNotFlat;
-  if (!(Slope(Extended{v} + e, e) > 0)) return CandidateVerdict::kNotRising;
+  if (!(engine::Slope(along, Extended{v} + e, e) > 0)) return CandidateVerdict::kNotRising;
   return CandidateVerdict::kTaken;
 }
 
@@ -190,135 +290,40 @@ RunOutcome Descent::Scan(Real start) {
   context_.host.FlushKeyboard();
   if (context_.observer) {
     context_.observer->RunStarted(context_.state, start);
-    return ScanFor<true>(start);
+    return WithAlong([&](auto& along) { return ScanFrom<true>(along, start); });
   }
-  return ScanFor<false>(start);
+  return WithAlong([&](auto& along) { return ScanFrom<false>(along, start); });
 }
 
-template <bool kObserved>
-RunOutcome Descent::ScanFor(Real start) {
-  switch (context_.state.FunctionChoice) {
-    case 1:
-      return ScanFrom<1, kObserved>(start);
-    case 2:
-      return ScanFrom<2, kObserved>(start);
-    case 3:
-      return ScanFrom<3, kObserved>(start);
-    default:
-      return ScanFrom<0, kObserved>(start);
-  }
-}
-
-namespace {
-
-// What the scan loop reads at every step, held as doubles: a real is a double
-// exactly (40 significant bits, binary exponents -128..126), so the values
-// and every result computed from them stay as they are, and a double loads
-// onto the x87 stack at a fraction of the cost of a 10-byte extended. Within
-// a run nothing changes them: the walks write only Increment, IterationCount,
-// the candidate counts and x_k, which F_k replaces by t, and the host only
-// reads the keyboard (or draws a progress report).
-struct ScanFrame {
-  double x1, x2, x3;  // the CurrentPoint (x_k unused)
-  double e;           // Tolerance
-  double step;        // ScanStep
-  double limit;       // ScanLimit
-
-  explicit ScanFrame(const SearchState& s)
-      : x1(AsDouble(s.CurrentPoint[0])),
-        x2(AsDouble(s.CurrentPoint[1])),
-        x3(AsDouble(s.CurrentPoint[2])),
-        e(AsDouble(s.Tolerance)),
-        step(AsDouble(s.ScanStep)),
-        limit(AsDouble(s.ScanLimit)) {}
-
-  static double AsDouble(Real r) { return static_cast<double>(r.value()); }
-};
-
-// Scan values gathered for the observer and handed out in batches.
-class ScanBatch {
- public:
-  explicit ScanBatch(SearchObserver* observer) : observer_(observer) {}
-  void Add(Extended a, Extended value) {
-    values_[count_++] = ScanValue{a, value};
-    if (count_ == values_.size()) Flush();
-  }
-  void Flush() {
-    if (count_ > 0) observer_->Scanned(std::span<const ScanValue>(values_.data(), count_));
-    count_ = 0;
-  }
-
- private:
-  SearchObserver* observer_;
-  std::array<ScanValue, 256> values_;
-  std::size_t count_ = 0;
-};
-
-// F_k(t) for function N and coordinate K, from the frame. N is 0 only when
-// FunctionChoice names no function, and Objective is then NaN for any n.
-template <int N, int K>
-[[gnu::always_inline]] inline Extended FrameAlong(const ScanFrame& f, Extended t) {
-  if constexpr (K == 1) return Objective(N, t, f.x2, f.x3, f.e);
-  if constexpr (K == 2) return Objective(N, f.x1, t, f.x3, f.e);
-  return Objective(N, f.x1, f.x2, t, f.e);
-}
-
-// The sign of the slope, as SlopeSign.
-template <int N, int K>
-[[gnu::always_inline]] inline int FrameSlopeSign(const ScanFrame& f, Extended t, Extended h) {
-  const Extended a = FrameAlong<N, K>(f, t + h);
-  const Extended b = FrameAlong<N, K>(f, t);
-  return QuotientSign(a - b, h);
-}
-
-}  // namespace
-
-template <int N, bool kObserved>
-RunOutcome Descent::ScanFrom(Extended a) {
-  switch (context_.state.Coordinate) {
-    case 1:
-      return ScanAlong<N, 1, kObserved>(a);
-    case 2:
-      return ScanAlong<N, 2, kObserved>(a);
-    default:
-      return ScanAlong<N, 3, kObserved>(a);
-  }
-}
-
-template <int N, int K, bool kObserved>
-RunOutcome Descent::ScanAlong(Extended a) {
+template <bool kObserved, typename F>
+RunOutcome Descent::ScanFrom(F& along, Extended a) {
   SearchHost& host = context_.host;
-  const ScanFrame f(context_.state);
   [[maybe_unused]] ScanBatch batch(context_.observer);
   for (;;) {
-    if (a > f.limit) break;
+    if (a > along.limit) break;
     if (host.KeyWaiting()) break;
-    // The bracket test, as IsBracket; watched, the same two evaluations of
-    // the first slope in the same order, with F_k(a) handed out.
-    evaluations_ += 2;
-    int sign;
+    bool bracket;
     if constexpr (kObserved) {
-      const Extended ahead = FrameAlong<N, K>(f, a + f.e);
-      const Extended here = FrameAlong<N, K>(f, a);
+      // The bracket test with F_k(a) handed out: the same evaluations of the
+      // first slope in the same order.
+      const Extended ahead = along(a + along.e);
+      const Extended here = along(a);
       batch.Add(a, here);
-      sign = QuotientSign(ahead - here, f.e);
-    } else {
-      sign = FrameSlopeSign<N, K>(f, a, f.e);
-    }
-    if (sign < 0) {
-      evaluations_ += 2;
-      if (FrameSlopeSign<N, K>(f, a + f.step, f.e) > 0) {
-        if constexpr (kObserved) {
-          batch.Flush();
-          context_.observer->BracketFound(a);
-        }
-        std::optional<Real> v = Real::From(a);
-        if (!v) return RunOutcome::kNumericFailure;
-        const RunOutcome walk = RefineMinimum(*v);
-        if (walk != RunOutcome::kCompleted) return walk;
+      bracket = IsBracketAfter(along, a, QuotientSign(ahead - here, along.e));
+      if (bracket) {
+        batch.Flush();
+        context_.observer->BracketFound(a);
       }
+    } else {
+      bracket = IsBracket(along, a);
     }
-    const Extended next = a + f.step;
+    if (bracket) {
+      std::optional<Real> v = Real::From(a);
+      if (!v) return RunOutcome::kNumericFailure;
+      const RunOutcome walk = Refine(along, *v);
+      if (walk != RunOutcome::kCompleted) return walk;
+    }
+    const Extended next = a + along.step;
     if (!(next > a)) {  // the scan has stalled
       if constexpr (kObserved) batch.Flush();
       return RunOutcome::kNumericFailure;

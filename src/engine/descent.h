@@ -9,6 +9,11 @@
 // Real::From. An operation that must store a value that no real can hold
 // (NaN, infinite, 2^127 or more) answers false: a numeric failure, after which
 // no point of the state is a result.
+//
+// The public operations and the scan loop run on the same code: each takes
+// F_k with the function and the coordinate fixed at compile time, instantiated
+// once per pair, so a unit test of the bracket test, the walk or the candidate
+// tests checks what the scan itself runs.
 #ifndef SPIRAL_ENGINE_DESCENT_H_
 #define SPIRAL_ENGINE_DESCENT_H_
 
@@ -34,8 +39,9 @@ class Descent {
   // stored or stops growing (equal limits give a step of 0).
   bool ChooseScanStep();
 
-  // True when Slope(a, e) < 0 and Slope(a + ScanStep, e) > 0; the second
-  // quotient is computed only when the first is negative.
+  // True when Slope(a, e) < 0 and Slope(a + ScanStep, e) > 0 (the scan's
+  // bracket test); the second quotient is computed only when the first is
+  // negative.
   bool BracketAt(Extended a);
 
   // The refinement walk from the bracket position v: starts with an increment
@@ -62,29 +68,21 @@ class Descent {
   std::uint64_t evaluations() const { return evaluations_; }
 
  private:
-  // F_k(t), for function N, or FunctionChoice when N is 0. The scan loop is
-  // compiled once per function so that the objective is not chosen anew at
-  // every evaluation.
-  template <int N>
-  Extended Along(Extended t);
-  // The sign of Slope(t, h): -1, 0 or +1, and 0 when the slope is NaN.
-  template <int N>
-  int SlopeSign(Extended t, Extended h);
-  template <int N>
-  bool IsBracket(Extended a);
+  // Calls op(along) with the F_k of FunctionChoice and Coordinate as the
+  // state stands (see descent.cc), and counts its evaluations. Every
+  // operation, public or within the scan, runs on that one point source.
+  template <typename Op>
+  auto WithAlong(Op op);
+  // The loop of Scan from the scan position a, once ScanStep is set.
+  template <bool kObserved, typename Along>
+  RunOutcome ScanFrom(Along& along, Extended a);
+  template <typename Along>
+  RunOutcome Refine(Along& along, Real v);
+  template <typename Along>
+  void Offer(Along& along, Real v);
   // OfferMinimum's tests: counts the candidate and says whether it is taken.
-  CandidateVerdict JudgeCandidate(Real v);
-  // The loop of Scan, watched by context_.observer or not.
-  template <bool kObserved>
-  RunOutcome ScanFor(Real start);
-  // The loop of Scan from the scan position a, once ScanStep is set; it
-  // chooses ScanAlong for state.Coordinate.
-  template <int N, bool kObserved>
-  RunOutcome ScanFrom(Extended a);
-  // The loop along coordinate K, compiled once per function, coordinate and
-  // whether it is watched.
-  template <int N, int K, bool kObserved>
-  RunOutcome ScanAlong(Extended a);
+  template <typename Along>
+  CandidateVerdict Judge(Along& along, Real v);
 
   // Makes a progress report with value as the value under examination; value
   // is shown as its real when it can be stored, else as it is.

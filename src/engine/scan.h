@@ -31,8 +31,8 @@ struct SearchContext {
 // ScanStep (chosen anew), refining every bracket on the way. Drops waiting
 // keys first, then polls the keyboard before every bracket test, once after
 // the last scan step, and before every step of a walk past its 2^20th; a
-// waiting key ends the run (kInterrupted) and is left waiting. Reports progress after every scan step and walk step when
-// report_progress is set. On kNumericFailure no point is a result;
+// waiting key ends the run (kInterrupted) and is left waiting. Reports progress after every scan
+// step and walk step when report_progress is set. On kNumericFailure no point is a result;
 // state.Coordinate names the coordinate.
 RunOutcome ScanCoordinate(SearchContext& context, Real start);
 

@@ -16,11 +16,11 @@ namespace engine {
 
 // Why a candidate was taken or refused, in the order of the tests.
 enum class CandidateVerdict {
-  kFirst,       // the coordinate's first candidate of the search: always taken
-  kTaken,       // passed all three tests
-  kNotLower,    // F_k(v) is not below the value at the CurrentPoint
-  kNotFlat,     // its slope lies outside -e/5..e/5
-  kNotRising,   // the slope one tolerance further on is not positive
+  kFirst,      // the coordinate's first candidate of the search: always taken
+  kTaken,      // passed all three tests
+  kNotLower,   // F_k(v) is not below the value at the CurrentPoint
+  kNotFlat,    // its slope lies outside -e/5..e/5
+  kNotRising,  // the slope one tolerance further on is not positive
 };
 
 // A scan position a and F_k(a) there, as the bracket test computed it.

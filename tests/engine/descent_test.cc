@@ -168,6 +168,51 @@ TEST(DescentTest, BracketAtThePoleWalksLongAndKeepsItsCandidate) {
   EXPECT_EQ(search.walk_steps[2], 47);
 }
 
+// The bracket test wants a negative slope at a and a positive one a scan
+// step further on; a slope of zero (the objective flat where exp underflows)
+// or NaN (infinite values where it overflows) is neither.
+TEST(BracketTest, ZeroOrNaNSlopeIsNoBracket) {
+  enum Kind { kNegative, kZero, kPositive, kNaN };
+  struct Case {
+    const char* what;
+    int function;
+    Extended x2, x3, e, step, a;
+    Kind at_a, one_step_on;
+    bool bracket;
+  };
+  const Case cases[] = {
+      {"the default bracket of function 1", 1, 1, 1, 0.00001L, 0.02L, 0.99L, kNegative, kPositive,
+       true},
+      // exp(-2 x1) / (x1 - 2) falls, then underflows to 0 for x1 past 5700.
+      {"negative, then zero", 3, 2, -1, 2, 1000, 5000, kNegative, kZero, false},
+      // -exp(x1) / x1 falls, then overflows to -inf past 11356.52.
+      {"negative, then NaN", 1, 1, -1, 0.00001L, 0.02L, 11356.51L, kNegative, kNaN, false},
+      // exp(2 x1) / (2 - 3 x1): 0 far left, then rising.
+      {"zero, then positive", 3, -2, -1, 2, 1000, -6000, kZero, kPositive, false},
+      // exp(-2 x1) / (x1 - 2): -inf far left, then rising towards 0.
+      {"NaN, then positive", 3, 2, -1, 2, 1000, -6000, kNaN, kPositive, false},
+  };
+  auto kind = [](Extended slope) {
+    if (std::isnan(slope)) return kNaN;
+    return slope < 0 ? kNegative : (slope > 0 ? kPositive : kZero);
+  };
+  for (const Case& c : cases) {
+    Search search;
+    SearchState& s = search.state;
+    s.FunctionChoice = static_cast<std::uint8_t>(c.function);
+    s.Coordinate = 1;
+    s.x(2) = R(c.x2);
+    s.x(3) = R(c.x3);
+    s.Tolerance = R(c.e);
+    s.ScanStep = R(c.step);
+    SearchContext context{search.table, s, search.host, false};
+    Descent descent(context);
+    ASSERT_EQ(kind(descent.Slope(c.a, c.e)), c.at_a) << c.what;
+    ASSERT_EQ(kind(descent.Slope(c.a + Extended{s.ScanStep}, c.e)), c.one_step_on) << c.what;
+    EXPECT_EQ(descent.BracketAt(c.a), c.bracket) << c.what;
+  }
+}
+
 // OfferMinimum along x1 of function 1 with x2 = x3 = 1, where the minimum
 // lies at x1 = 1; the forward slope over one tolerance vanishes near 1 - e/2.
 TEST(OfferMinimumTest, FirstCandidateAlwaysTakenLaterOnesTested) {
@@ -198,6 +243,39 @@ TEST(OfferMinimumTest, FirstCandidateAlwaysTakenLaterOnesTested) {
     EXPECT_EQ(s.CandidateCount[0], static_cast<std::uint16_t>(c.count_before + 1));
     EXPECT_EQ(s.x(1), R(c.taken ? c.v : c.x1)) << c.count_before << " " << c.x1 << " " << c.v;
     EXPECT_EQ(s.CandidateCount[1], 7);
+  }
+}
+
+TEST(OfferMinimumTest, SlopeWindowIsAFifthOfTheTolerance) {
+  // Lower than x1 = 5 and rising one tolerance on; only the slope at v
+  // decides, just inside or just outside e/5 on either side.
+  struct Case {
+    Extended v;
+    Extended fifths;  // Slope(v, e) / (e/5), to 0.1%
+    bool taken;
+  };
+  const Case cases[] = {
+      {0.999995098586623498704L, 0.99L, true},
+      {0.999995100578416895587L, 1.01L, false},
+      {0.999994901430000027176L, -0.99L, true},
+      {0.999994899438206630293L, -1.01L, false},
+  };
+  for (const Case& c : cases) {
+    Search search;
+    SearchState& s = search.state;
+    s.FunctionChoice = 1;
+    s.Coordinate = 1;
+    s.Tolerance = search.table.row(4).second;
+    s.x(1) = R(5);
+    s.x(2) = s.x(3) = R(1);
+    s.CandidateCount = {1, 0, 0};
+    SearchContext context{search.table, s, search.host, false};
+    Descent descent(context);
+    const Extended e = s.Tolerance;
+    ASSERT_NEAR(descent.Slope(R(c.v), e) / (e / 5), c.fifths, 0.001L) << Digits(c.v);
+    ASSERT_GT(descent.Slope(R(c.v) + e, e), 0);
+    descent.OfferMinimum(R(c.v));
+    EXPECT_EQ(s.x(1), R(c.taken ? c.v : 5)) << Digits(c.v);
   }
 }
 

@@ -1,5 +1,4 @@
-// A scripted SearchHost and a search of three runs, as the driver makes it,
-// for the engine's tests.
+// A scripted SearchHost and a search (RunSearch), for the engine's tests.
 #ifndef SPIRAL_TESTS_ENGINE_SEARCH_FIXTURE_H_
 #define SPIRAL_TESTS_ENGINE_SEARCH_FIXTURE_H_
 
@@ -15,13 +14,15 @@
 #include "engine/objective.h"
 #include "engine/real.h"
 #include "engine/scan.h"
+#include "engine/search.h"
 #include "engine/search_host.h"
 #include "engine/search_state.h"
 
 namespace engine::testing {
 
 // Keys and progress under the test's control: `key` is whether a key is
-// waiting; on_report may press one.
+// waiting; on_report may press one; on_flush sees the flush that starts
+// every run.
 class ScriptedHost : public SearchHost {
  public:
   bool KeyWaiting() override {
@@ -31,6 +32,7 @@ class ScriptedHost : public SearchHost {
   void FlushKeyboard() override {
     ++flushes;
     key = false;
+    if (on_flush) on_flush();
   }
   void ReportProgress(const ProgressReport& report) override {
     reports.push_back(report);
@@ -42,6 +44,7 @@ class ScriptedHost : public SearchHost {
   int flushes = 0;
   std::vector<ProgressReport> reports;
   std::function<void(const ProgressReport&)> on_report;
+  std::function<void()> on_flush;
 };
 
 inline Real R(Extended x) {
@@ -57,8 +60,8 @@ inline std::string Digits(Extended x, int digits = 20) {
   return text;
 }
 
-// One search: the driver's preparation, then the runs for x1, x2, x3 until
-// one does not complete.
+// One search by RunSearch, its candidate counts reset first as the driver
+// does, with the figures of each of its runs.
 struct Search {
   ParameterTable table = DefaultParameterTable();
   SearchState state;
@@ -72,26 +75,35 @@ struct Search {
   RunOutcome Run(int function) {
     state.FunctionChoice = static_cast<std::uint8_t>(function);
     state.CandidateCount = {};
-    state.x(2) = state.x(3) = R(1);
-    state.Tolerance = table.row(4).second;
     outcomes = {};
-    RunOutcome outcome = RunOutcome::kCompleted;
-    for (int k = 1; k <= 3; ++k) {
-      state.Coordinate = static_cast<std::uint8_t>(k);
-      state.x(k) = table.row(k).first;
-      state.ScanLimit = table.row(k).second;
-      const std::int32_t iterations = state.IterationCount;
-      const std::size_t reports = host.reports.size();
-      SearchContext context{table, state, host, report_progress};
-      outcome = ScanCoordinate(context, table.row(k).first);
-      outcomes[k - 1] = outcome;
-      walk_steps[k - 1] =
+    walk_steps = {};
+    report_counts = {};
+    // Each run flushes the keyboard once its scan step is chosen: the figures
+    // gained since then are that run's.
+    int run = 0;
+    std::int32_t iterations = 0;
+    std::size_t reports = 0;
+    auto close_run = [&] {
+      if (run == 0) return;
+      walk_steps[run - 1] +=
           static_cast<std::int32_t>(static_cast<std::uint32_t>(state.IterationCount) -
                                     static_cast<std::uint32_t>(iterations));
-      report_counts[k - 1] = host.reports.size() - reports;
-      if (outcome != RunOutcome::kCompleted) break;
-    }
-    return outcome;
+      report_counts[run - 1] += host.reports.size() - reports;
+    };
+    host.on_flush = [&] {
+      close_run();
+      run = state.Coordinate;
+      iterations = state.IterationCount;
+      reports = host.reports.size();
+    };
+    SearchContext context{table, state, host, report_progress};
+    const SearchOutcome searched = RunSearch(context);
+    close_run();
+    host.on_flush = nullptr;
+    const int last = searched.outcome == RunOutcome::kCompleted ? 3 : searched.coordinate;
+    for (int k = 1; k <= last; ++k)
+      outcomes[k - 1] = k < last ? RunOutcome::kCompleted : searched.outcome;
+    return searched.outcome;
   }
 
   Extended F() const {

@@ -192,8 +192,7 @@ struct Totals {
 };
 
 // The final state of a search and how it ended, into the hash.
-void HashEnd(const driver::ProgramState& state, int code, int failed_coordinate,
-             ResultHash& hash) {
+void HashEnd(const driver::ProgramState& state, int code, int failed_coordinate, ResultHash& hash) {
   const engine::SearchState& s = state.SearchState;
   hash.Add(static_cast<std::uint64_t>(code));
   hash.Add(static_cast<std::uint64_t>(failed_coordinate));

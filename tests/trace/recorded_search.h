@@ -1,4 +1,4 @@
-// A search as the driver makes it, watched by a SearchRecorder, and a reader
+// A search by RunSearch, watched by a SearchRecorder, and a reader
 // for the flat JSON objects of a trace line.
 #ifndef SPIRAL_TESTS_TRACE_RECORDED_SEARCH_H_
 #define SPIRAL_TESTS_TRACE_RECORDED_SEARCH_H_
@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "engine/scan.h"
+#include "engine/search.h"
+#include "engine/search_fixture.h"
 #include "engine/search_observer.h"
 #include "engine/search_state.h"
-#include "engine/search_fixture.h"
 #include "trace/json_trace.h"
 #include "trace/search_recorder.h"
 
@@ -32,19 +33,8 @@ struct RecordedSearch {
   engine::RunOutcome Run(int function) {
     state.FunctionChoice = static_cast<std::uint8_t>(function);
     state.CandidateCount = {};
-    state.x(2) = state.x(3) = R(1);
-    state.Tolerance = table.row(4).second;
-    recorder.SearchStarted(table, state);
-    engine::RunOutcome outcome = engine::RunOutcome::kCompleted;
-    for (int k = 1; k <= 3 && outcome == engine::RunOutcome::kCompleted; ++k) {
-      state.Coordinate = static_cast<std::uint8_t>(k);
-      state.x(k) = table.row(k).first;
-      state.ScanLimit = table.row(k).second;
-      engine::SearchContext context{table, state, host, effects, &recorder};
-      outcome = engine::ScanCoordinate(context, table.row(k).first);
-    }
-    recorder.SearchEnded(outcome, state);
-    return outcome;
+    engine::SearchContext context{table, state, host, effects, &recorder};
+    return engine::RunSearch(context).outcome;
   }
 
   std::string Trace() const {
