@@ -34,7 +34,10 @@ check() {  # check <case> <description> <command...>
     echo "ok: $name: $what" >>"$work/$name.log"
   else
     echo "FAIL: $name: $what" >>"$work/$name.log"
-    { echo "--- screen of $name:"; t capture-pane -p -t "$name"; } >>"$work/$name.log" 2>&1
+    # Cases without a terminal (descriptors) have no screen to show.
+    if t has-session -t "=$name" 2>/dev/null; then
+      { echo "--- screen of $name:"; t capture-pane -p -t "$name"; } >>"$work/$name.log" 2>&1
+    fi
   fi
 }
 
