@@ -53,6 +53,7 @@ void Screen::ScrollUp() {
   // The new bottom row takes the current colours, as the console's scroll does.
   std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', ink_, background_});
   ++revision_;
+  ++scrolls_;
 }
 
 std::string Screen::RowText(int row) const {

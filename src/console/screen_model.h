@@ -53,6 +53,9 @@ class Screen {
   // Counts every change of the cells (writes, clears, scrolls); lets a
   // presenter skip work when nothing changed.
   std::uint64_t revision() const { return revision_; }
+  // Counts the scrolls by one row since construction; lets a reader that
+  // follows the text tell where its rows went.
+  std::uint64_t scrolls() const { return scrolls_; }
 
   // The characters of one row as code page 866 bytes (80 of them).
   std::string RowText(int row) const;
@@ -70,6 +73,7 @@ class Screen {
   std::uint8_t background_ = 0;
   bool cursor_visible_ = true;
   std::uint64_t revision_ = 0;
+  std::uint64_t scrolls_ = 0;
 };
 
 }  // namespace screen

@@ -3,14 +3,17 @@
 // comes back here, so the terminal backend (the one guard that restores the
 // terminal) is taken down on every path.
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,8 +23,10 @@
 #include "driver/mode_stages.h"
 #include "driver/program_state.h"
 #include "driver/search_cycle.h"
+#include "driver/usage.h"
 #include "terminal/speaker.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/terminal_presenter.h"
 #include "trace/search_files.h"
 
@@ -53,7 +58,29 @@ int OutputFailedEnd(int error_number) {
   return kExitOutputFailed;
 }
 
-int Run(driver::ProgramState& state, engine::SearchObserver* observer) {
+// A message on standard error, in the terminal's character set.
+void Complain(const screen::TerminalCharset& charset, std::string_view utf8) {
+  std::fputs(charset.FromUtf8(utf8).c_str(), stderr);
+}
+
+int Print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;  // 1: the text could not be written
+}
+
+// The plain mode leaves the colours to the terminal when NO_COLOR is set
+// and not empty (its screens are light grey on black, which such a user's
+// own colours replace).
+screen::ColourDepth ColourDepthFor(const driver::ProgramState& state) {
+  const char* no_color = std::getenv("NO_COLOR");
+  if (!state.EffectsMode && no_color != nullptr && *no_color != '\0') {
+    return screen::ColourDepth::kNone;
+  }
+  return screen::ColourDepthFromColorterm(std::getenv("COLORTERM"));
+}
+
+int Run(driver::ProgramState& state, engine::SearchObserver* observer,
+        const screen::TerminalCharset& charset, bool takes_control_sequences) {
   // Effects mode sounds tones; the plain mode never does and skips opening
   // the audio device altogether.
   std::optional<screen::Speaker> speaker;
@@ -61,8 +88,8 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer) {
 
   screen::Screen screen;
   screen::TerminalBackend backend(screen, STDIN_FILENO, STDOUT_FILENO,
-                                  speaker ? &*speaker : nullptr,
-                                  screen::ColourDepthFromColorterm(std::getenv("COLORTERM")));
+                                  speaker ? &*speaker : nullptr, ColourDepthFor(state),
+                                  screen::TerminalOptions{takes_control_sequences, &charset});
   screen::Console console(backend, screen);
   try {
     std::unique_ptr<driver::ModeStages> stages =
@@ -77,11 +104,11 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer) {
   } catch (const screen::InputClosed&) {
     // The terminal first, so that the message lands below the last screen.
     backend.Finish();
-    std::fputs("spiral: ввод закончился\n", stderr);
+    Complain(charset, "spiral: ввод закончился\n");
     return kExitInputClosed;
   } catch (const std::exception& error) {
     backend.Finish();
-    std::fprintf(stderr, "spiral: %s\n", error.what());
+    Complain(charset, std::string("spiral: ") + error.what() + "\n");
     return kExitInputClosed;
   }
 }
@@ -92,14 +119,33 @@ int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const driver::CommandLine command_line = driver::ParseCommandLine(arguments);
+  // The locale's character set only: numbers keep the C locale's point.
+  std::setlocale(LC_CTYPE, "");
+  const screen::TerminalCharset charset =
+      screen::TerminalCharset::ForCodeset(::nl_langinfo(CODESET));
+  switch (driver::RequestOf(command_line.parameters)) {
+    case driver::Request::kUsage:
+      return Print(charset.FromUtf8(driver::UsageText(driver::RussianMessages(
+          std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")))));
+    case driver::Request::kVersion:
+      return Print(driver::VersionText());
+    case driver::Request::kRun:
+      break;
+  }
   driver::ProgramState state;
   state.EffectsMode = driver::DecideEffectsMode(command_line.parameters);
   if (!command_line.error.empty()) {
-    std::fprintf(stderr, "spiral: %s\n", command_line.error.c_str());
+    Complain(charset, "spiral: " + command_line.error + "\n");
     return kExitTraceOrPlot;
   }
+  const bool takes_control_sequences = screen::TermTakesControlSequences(std::getenv("TERM"));
   if (state.EffectsMode && (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1)) {
-    std::fputs("spiral: для эффектов нужен терминал; запустите spiral nocool\n", stderr);
+    Complain(charset, "spiral: для эффектов нужен терминал; запустите spiral nocool\n");
+    return kExitNoTerminal;
+  }
+  if (state.EffectsMode && !takes_control_sequences) {
+    Complain(charset, "spiral: этот терминал (TERM=dumb или TERM не задан) не рисует экраны; "
+                      "запустите spiral nocool\n");
     return kExitNoTerminal;
   }
   std::unique_ptr<trace::SearchFiles> files;
@@ -108,16 +154,16 @@ int main(int argc, char** argv) {
     files = trace::SearchFiles::Open(command_line.trace_path, command_line.plot_path,
                                      state.EffectsMode, error);
     if (files == nullptr) {
-      std::fprintf(stderr, "spiral: не удалось открыть %s\n", error.c_str());
+      Complain(charset, "spiral: не удалось открыть " + error + "\n");
       return kExitTraceOrPlot;
     }
   }
-  int code = Run(state, files.get());
+  int code = Run(state, files.get(), charset, takes_control_sequences);
   if (files != nullptr) {
     // A failed write is said once the terminal has been left as it was.
     const std::string error = files->Close();
     if (!error.empty()) {
-      std::fprintf(stderr, "spiral: не удалось записать %s\n", error.c_str());
+      Complain(charset, "spiral: не удалось записать " + error + "\n");
       if (code == 0) code = kExitTraceOrPlot;
     }
   }

@@ -399,6 +399,13 @@ int KeyDecoder::PendingTimeoutMs(std::int64_t now_ms) const {
 void KeyDecoder::Decode(std::vector<int>& out) {
   std::size_t begin = 0;
   while (begin < pending_.size()) {
+    const auto byte = static_cast<unsigned char>(pending_[begin]);
+    if (single_byte_ && byte >= 0x80) {
+      const std::uint8_t ch = cp866_of_high_[byte - 0x80];
+      if (ch != 0) out.push_back(ch);
+      ++begin;
+      continue;
+    }
     const Match m = MatchFront(std::string_view(pending_).substr(begin), input_);
     if (m.kind == Match::kIncomplete) break;
     out.insert(out.end(), m.codes.begin(), m.codes.begin() + m.count);

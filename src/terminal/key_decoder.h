@@ -14,6 +14,7 @@
 #ifndef SPIRAL_TERMINAL_KEY_DECODER_H_
 #define SPIRAL_TERMINAL_KEY_DECODER_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,6 +59,14 @@ class KeyDecoder {
   // -1 when nothing is pending.
   int PendingTimeoutMs(std::int64_t now_ms) const;
 
+  // For a terminal in an 8-bit character set: from now on each byte
+  // 0x80-0xFF outside a sequence is one character, code page 866 byte
+  // cp866_of[byte - 0x80] (0: none, dropped), instead of a part of UTF-8.
+  void SetSingleByteInput(const std::array<std::uint8_t, 128>& cp866_of) {
+    single_byte_ = true;
+    cp866_of_high_ = cp866_of;
+  }
+
  private:
   void Decode(std::vector<int>& out);
   void Expire(std::vector<int>& out);
@@ -65,6 +74,8 @@ class KeyDecoder {
   KeyInput input_;
   std::string pending_;
   std::int64_t pending_since_ms_ = 0;  // time of the last byte added
+  bool single_byte_ = false;
+  std::array<std::uint8_t, 128> cp866_of_high_{};
 };
 
 }  // namespace screen

@@ -31,18 +31,26 @@ OutputFailed::OutputFailed(int error_number)
     : std::runtime_error(std::string("не удалось записать вывод: ") + std::strerror(error_number)),
       error_number_(error_number) {}
 
+bool TermTakesControlSequences(const char* term) {
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
 TerminalBackend::TerminalBackend(const Screen& screen, int in_fd, int out_fd, Speaker* speaker,
-                                 ColourDepth depth)
+                                 ColourDepth depth, const TerminalOptions& options)
     : screen_(screen),
       in_fd_(in_fd),
       out_fd_(out_fd),
       speaker_(speaker),
-      output_is_terminal_(::isatty(out_fd) == 1),
+      charset_(options.charset != nullptr ? options.charset : &TerminalCharset::Utf8()),
+      output_is_terminal_(::isatty(out_fd) == 1 && options.takes_control_sequences),
       input_is_terminal_(::isatty(in_fd) == 1),
+      teletype_(!output_is_terminal_ && input_is_terminal_),
       modes_(in_fd, out_fd, output_is_terminal_),
-      presenter_(depth),
-      page_writer_(out_fd),
+      presenter_(depth, charset_),
+      page_writer_(out_fd, charset_),
+      teletype_writer_(out_fd, charset_),
       decoder_(input_is_terminal_ ? KeyInput::kTerminal : KeyInput::kText) {
+  if (!charset_->is_utf8()) decoder_.SetSingleByteInput(charset_->high_input());
   modes_.Enter();
   if (output_is_terminal_) {
     prefix_ = kEnterModes;
@@ -63,13 +71,20 @@ void TerminalBackend::Finish() {
     if (drawn || screen_.revision() != 0) Present();
     finished_ = true;
     // Nothing was ever drawn: the terminal got no modes and keeps its text.
-    modes_.Leave(exit_row_ > 0 ? LeaveBytes(exit_row_, terminal_rows_) : std::string());
+    modes_.Leave(exit_row_ > 0 ? LeaveHere() : std::string());
   } else {
-    if (write_error_ == 0 && !page_writer_.Page(screen_)) WriteFailed(errno);
+    if (write_error_ == 0 &&
+        !(teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_))) {
+      WriteFailed(errno);
+    }
     modes_.SetSignalPage("");  // written
     finished_ = true;
     modes_.Leave("");
   }
+}
+
+std::string TerminalBackend::LeaveHere() const {
+  return LeaveBytes(exit_row_ + row_offset_, terminal_rows_);
 }
 
 void TerminalBackend::Write(std::string_view bytes) {
@@ -96,18 +111,29 @@ void TerminalBackend::ThrowIfTerminalGone() const {
 void TerminalBackend::CheckSize() {
   winsize size{};
   bool was_small = too_small_;
+  int column_offset = 0;
+  int row_offset = 0;
   if (::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    if (exit_row_ > 0 && size.ws_row != terminal_rows_) {
-      // Where a signal's end leaves the cursor depends on the height.
-      modes_.SetSignalLeaveBytes(LeaveBytes(exit_row_, size.ws_row));
-    }
     terminal_rows_ = size.ws_row;
     terminal_columns_ = size.ws_col;
     too_small_ = terminal_rows_ < kRows || terminal_columns_ < kColumns;
+    if (!too_small_) {
+      // A larger window shows the screen in its middle.
+      column_offset = (terminal_columns_ - kColumns) / 2;
+      row_offset = (terminal_rows_ - kRows) / 2;
+    }
   } else {
     // Size unknown (some serial lines): assume the screen fits.
     too_small_ = false;
   }
+  if (row_offset != row_offset_ || column_offset != column_offset_) {
+    row_offset_ = row_offset;
+    column_offset_ = column_offset;
+    presenter_.SetOrigin(column_offset, row_offset);
+  }
+  // Where a signal's end leaves the cursor depends on the height and on
+  // where the screen stands.
+  if (exit_row_ > 0) modes_.SetSignalLeaveBytes(LeaveHere());
   if (too_small_ || was_small) {
     notice_shown_ = false;
     presenter_.Invalidate();
@@ -134,7 +160,11 @@ void TerminalBackend::ServiceEvents() {
 }
 
 void TerminalBackend::Present() {
-  if (!output_is_terminal_ || finished_) return;
+  if (finished_) return;
+  if (!output_is_terminal_) {
+    if (teletype_ && !teletype_writer_.Follow(screen_)) WriteFailed(errno);
+    return;
+  }
   last_present_ms_ = MonotonicMs();
   presented_revision_ = screen_.revision();
   if (too_small_) {
@@ -142,13 +172,14 @@ void TerminalBackend::Present() {
     frame_ = prefix_;
     prefix_.clear();
     frame_ += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
-    frame_ += "Увеличьте окно терминала до 80x25 (сейчас ";
-    frame_ += std::to_string(terminal_columns_) + "x" + std::to_string(terminal_rows_) + ")";
+    frame_ += charset_->FromUtf8("Увеличьте окно терминала до 80x25 (сейчас " +
+                                 std::to_string(terminal_columns_) + "x" +
+                                 std::to_string(terminal_rows_) + ")");
     if (exit_row_ == 0) {
       // The notice is the first thing drawn, modes and all: every end must
       // undo them, leaving the cursor on the line below the notice.
       exit_row_ = 2;
-      modes_.SetSignalLeaveBytes(LeaveBytes(exit_row_, terminal_rows_));
+      modes_.SetSignalLeaveBytes(LeaveHere());
     }
     Write(frame_);
     notice_shown_ = true;
@@ -165,13 +196,25 @@ void TerminalBackend::Present() {
   exit_row += 1;
   if (exit_row != exit_row_) {
     exit_row_ = exit_row;
-    modes_.SetSignalLeaveBytes(LeaveBytes(exit_row_, terminal_rows_));
+    modes_.SetSignalLeaveBytes(LeaveHere());
   }
   Write(frame_);
 }
 
 void TerminalBackend::TakeDecoded() {
-  for (int code : decoded_) keys_.push_back(code);
+  const int suspend = modes_.suspend_key();
+  for (std::size_t i = 0; i < decoded_.size(); ++i) {
+    const int code = decoded_[i];
+    // The suspend key reaches the program only where the terminal did not
+    // act on it (under the kitty keyboard protocol it arrives as CSI
+    // 122;5u): the program stops itself, as the terminal would have.
+    const bool scan_code = i > 0 && decoded_[i - 1] == kExtendedPrefix;
+    if (code == suspend && !scan_code) {
+      modes_.Suspend();
+      continue;
+    }
+    keys_.push_back(code);
+  }
   decoded_.clear();
 }
 
@@ -348,11 +391,17 @@ void TerminalBackend::BeforeClear() {
   // The page goes out now; a signal before the next one is kept writes none.
   modes_.SetSignalPage("");
   signal_page_revision_ = ~std::uint64_t{0};
-  if (!page_writer_.Page(screen_)) WriteFailed(errno);
+  const bool written =
+      teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_);
+  if (!written) WriteFailed(errno);
 }
 
 void TerminalBackend::KeepSignalPage() {
-  if (output_is_terminal_ || finished_ || screen_.revision() == signal_page_revision_) return;
+  // Running text has gone out already: a signal has nothing left to write.
+  if (output_is_terminal_ || teletype_ || finished_ ||
+      screen_.revision() == signal_page_revision_) {
+    return;
+  }
   signal_page_revision_ = screen_.revision();
   modes_.SetSignalPage(page_writer_.PendingPage(screen_));
 }

@@ -2,13 +2,16 @@
 // descriptor, the Screen model presented on another, the speaker, waits on
 // the monotonic clock and the local time of day.
 //
-// When the output is a terminal, a diffing presenter draws the Screen: before
-// every wait, before every blocking key read, when asked to show it, and at
-// most every 16 ms while keys are only polled or the display refreshed. While
-// the window is too small for the screen, a notice stands in its place and
-// waits hold until the window is large enough again. When the output is not
-// a terminal (a file or a pipe), no control sequence is written; each screen
-// goes out as plain text when it is cleared and when the program ends.
+// When the output is a terminal that takes control sequences, a diffing
+// presenter draws the Screen (in the middle of a larger window): before every
+// wait, before every blocking key read, when asked to show it, and at most
+// every 16 ms while keys are only polled or the display refreshed. While the
+// window is too small for the screen, a notice stands in its place and waits
+// hold until the window is large enough again. When the output is not a
+// terminal that takes control sequences (a file, a pipe, TERM=dumb), none is
+// written: each screen goes out as plain text when it is cleared and when the
+// program ends, or, while a person types at the keyboard, as running text
+// that shows each prompt and keystroke when they happen.
 #ifndef SPIRAL_TERMINAL_TERMINAL_BACKEND_H_
 #define SPIRAL_TERMINAL_TERMINAL_BACKEND_H_
 
@@ -25,6 +28,8 @@
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_page_writer.h"
 #include "terminal/terminal_presenter.h"
+#include "terminal/teletype_writer.h"
+#include "terminal/terminal_charset.h"
 
 namespace screen {
 
@@ -40,12 +45,26 @@ class OutputFailed : public std::runtime_error {
   int error_number_;
 };
 
+// What the environment says about the terminal, beyond its colour depth.
+struct TerminalOptions {
+  // False when TERM names no terminal that takes control sequences (dumb or
+  // unset): the output gets text only, as a file does.
+  bool takes_control_sequences = true;
+  // The character set of output and input; null: UTF-8. Must outlive the
+  // backend.
+  const TerminalCharset* charset = nullptr;
+};
+
+// TERM=dumb and an empty or missing TERM: no control sequences.
+bool TermTakesControlSequences(const char* term);
+
 class TerminalBackend : public ConsoleBackend {
  public:
   // screen is the model to present; in_fd and out_fd stay the caller's;
   // speaker may be null (no tones). Enters raw mode when in_fd is a terminal
   // and installs the restoring signal handlers.
-  TerminalBackend(const Screen& screen, int in_fd, int out_fd, Speaker* speaker, ColourDepth depth);
+  TerminalBackend(const Screen& screen, int in_fd, int out_fd, Speaker* speaker, ColourDepth depth,
+                  const TerminalOptions& options = {});
   // Finish().
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
@@ -103,6 +122,8 @@ class TerminalBackend : public ConsoleBackend {
   void ReadInput(std::int64_t now_ms);
   void TakeDecoded();
   void CheckSize();
+  // The modes undone and the cursor below the screen, where it stands now.
+  std::string LeaveHere() const;
   void Write(std::string_view bytes);
   // Notes a failed write (errno error_number); returns quietly when the
   // write was part of the end (Finish), throws otherwise.
@@ -114,11 +135,17 @@ class TerminalBackend : public ConsoleBackend {
   int in_fd_;
   int out_fd_;
   Speaker* speaker_;
+  const TerminalCharset* charset_;
+  // The output is a terminal that takes control sequences: the presenter
+  // draws. Otherwise the text goes out through the teletype writer while a
+  // person types at a terminal, and as pages when the input is not one.
   bool output_is_terminal_;
   bool input_is_terminal_;
+  bool teletype_;
   TerminalModes modes_;
   TerminalPresenter presenter_;
   TerminalPageWriter page_writer_;
+  TeletypeWriter teletype_writer_;
   KeyDecoder decoder_;
   std::vector<int> decoded_;
   std::deque<int> keys_;
@@ -135,7 +162,9 @@ class TerminalBackend : public ConsoleBackend {
   bool notice_shown_ = false;
   int terminal_rows_ = kRows;
   int terminal_columns_ = kColumns;
-  int exit_row_ = 0;
+  int exit_row_ = 0;  // screen row (1-based) for the cursor at the end; 0: none
+  int row_offset_ = 0;  // rows above the screen in a taller window
+  int column_offset_ = 0;
   std::int64_t last_present_ms_ = 0;
   std::int64_t next_input_poll_ns_ = 0;  // KeyWaiting polls again from here
   std::uint64_t presented_revision_ = ~std::uint64_t{0};

@@ -254,12 +254,16 @@ void TerminalModes::Enter() {
 void TerminalModes::Reenter() {
   if (!entered_ || !g_state.has_termios) return;
   termios raw = g_state.saved;
-  // No echo, no line editing, no signals from keys (Ctrl+C, Ctrl+Z and
-  // Ctrl+\ are keys), no flow control, CR not turned into NL (Enter is 13,
-  // Ctrl+J 10). Output processing stays as it was.
+  // No echo, no line editing, no flow control, CR not turned into NL (Enter
+  // is 13, Ctrl+J 10). Of the keys that make signals only the suspend key
+  // stays, so that Ctrl+Z stops the program as it stops every full-screen
+  // program; the interrupt and quit keys are off (Ctrl+C and Ctrl+\ are
+  // keys: the break check is off). Output processing stays as it was.
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_cflag |= CS8;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(in_fd_, TCSANOW, &raw);
@@ -269,7 +273,12 @@ void TerminalModes::Leave(std::string_view leave_bytes) {
   if (!entered_) return;
   entered_ = false;
   if (output_is_terminal_) WriteFromHandler(out_fd_, leave_bytes.data(), leave_bytes.size());
-  if (g_state.has_termios) ::tcsetattr(in_fd_, TCSADRAIN, &g_state.saved);
+  if (g_state.has_termios) {
+    // Keys typed but not read are the program's, not the shell's: a
+    // leftover Up and Enter would run the last command again.
+    ::tcflush(in_fd_, TCIFLUSH);
+    ::tcsetattr(in_fd_, TCSADRAIN, &g_state.saved);
+  }
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     if (g_state.installed[i]) ::sigaction(kSignals[i], &g_state.previous[i], nullptr);
     g_state.installed[i] = false;
@@ -296,6 +305,20 @@ void TerminalModes::SetSignalPage(std::string_view text) {
   std::memcpy(g_state.page[next], text.data(), copy);
   g_state.page_length[next] = static_cast<std::sig_atomic_t>(copy);
   g_state.page_current = next;
+}
+
+int TerminalModes::suspend_key() const {
+  if (!entered_ || !g_state.has_termios || (g_state.saved.c_lflag & ISIG) == 0) return -1;
+  const cc_t key = g_state.saved.c_cc[VSUSP];
+  return key == _POSIX_VDISABLE ? -1 : key;
+}
+
+void TerminalModes::Suspend() {
+  if (suspend_key() < 0) return;
+  // As the terminal does for the suspend key: the whole foreground job stops
+  // (a pipeline's other programs too).
+  const pid_t group = ::tcgetpgrp(in_fd_);
+  ::kill(group > 0 ? -group : 0, SIGTSTP);
 }
 
 bool TerminalModes::EventsPending() const { return g_state.resumed != 0 || g_state.resized != 0; }

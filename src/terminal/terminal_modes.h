@@ -1,5 +1,6 @@
 // The terminal's modes while the program runs, and their restoration on every
-// way out: raw keyboard (no echo, no line editing, Ctrl+C a key), modified
+// way out: raw keyboard (no echo, no line editing, Ctrl+C a key, the suspend
+// key kept; keys not yet read are discarded at the end), modified
 // keys reported, autowrap off; signal handlers that restore before the
 // program dies or stops and tell the main code about a resume or a resize.
 //
@@ -74,6 +75,15 @@ class TerminalModes {
   bool EventsPending() const;
 
   bool input_is_terminal() const { return input_is_terminal_; }
+
+  // The terminal's suspend key (Ctrl+Z unless changed with stty), or -1 when
+  // the terminal has none or the modes are not entered.
+  int suspend_key() const;
+  // Stops the foreground job as the terminal does when the suspend key is
+  // typed; for the key in a form the terminal itself does not act on (the
+  // kitty keyboard protocol's CSI 122;5u). Does nothing without a suspend
+  // key.
+  void Suspend();
 
  private:
   int in_fd_;

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "console/cp866.h"
 
 namespace screen {
 namespace {
@@ -24,7 +23,7 @@ int LastUsedRow(const Screen& screen) {
   return 0;
 }
 
-std::string PageText(const Screen& screen) {
+std::string PageText(const Screen& screen, const TerminalCharset& charset) {
   std::string text;
   std::string pending_rows;  // blank rows, kept only if a later row has text
   for (int row = 1; row <= kRows; ++row) {
@@ -36,20 +35,20 @@ std::string PageText(const Screen& screen) {
     }
     text += pending_rows;
     pending_rows.clear();
-    for (int column = 1; column <= last; ++column) text += Cp866ToUtf8(screen.at(column, row).ch);
+    for (int column = 1; column <= last; ++column) text += charset.Glyph(screen.at(column, row).ch);
     text.push_back('\n');
   }
   return text;
 }
 
 std::string TerminalPageWriter::PendingPage(const Screen& screen) const {
-  std::string text = PageText(screen);
+  std::string text = PageText(screen, *charset_);
   if (wrote_page_ && !text.empty()) text.insert(0, "\f\n");
   return text;
 }
 
 bool TerminalPageWriter::Page(const Screen& screen) {
-  std::string text = PageText(screen);
+  std::string text = PageText(screen, *charset_);
   if (text.empty()) return true;
   if (wrote_page_) text.insert(0, "\f\n");
   wrote_page_ = true;

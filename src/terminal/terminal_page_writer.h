@@ -7,12 +7,15 @@
 #include <string_view>
 
 #include "console/screen_model.h"
+#include "terminal/terminal_charset.h"
 
 namespace screen {
 
-// Rows 1 to the last row that shows a character, as UTF-8, trailing blanks
-// removed, each row ending in '\n'. Empty for a blank screen.
-std::string PageText(const Screen& screen);
+// Rows 1 to the last row that shows a character, in charset (UTF-8 unless
+// told), trailing blanks removed, each row ending in '\n'. Empty for a blank
+// screen.
+std::string PageText(const Screen& screen,
+                     const TerminalCharset& charset = TerminalCharset::Utf8());
 
 // The last row (1-25) that shows a character or a coloured background; 0 for
 // a screen that is blank in black.
@@ -20,8 +23,10 @@ int LastUsedRow(const Screen& screen);
 
 class TerminalPageWriter {
  public:
-  // fd stays owned by the caller.
-  explicit TerminalPageWriter(int fd) : fd_(fd) {}
+  // fd stays owned by the caller; charset (null: UTF-8) must outlive the
+  // writer.
+  explicit TerminalPageWriter(int fd, const TerminalCharset* charset = nullptr)
+      : fd_(fd), charset_(charset != nullptr ? charset : &TerminalCharset::Utf8()) {}
 
   // Writes the page of screen, preceded by a line holding only a form feed
   // when a page was written before. A blank screen writes nothing. False
@@ -33,6 +38,7 @@ class TerminalPageWriter {
 
  private:
   int fd_;
+  const TerminalCharset* charset_;
   bool wrote_page_ = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "console/cp866.h"
 
 namespace screen {
 namespace {
@@ -21,6 +20,8 @@ void AppendNumber(int n, std::string& out) {
   } while (n > 0);
   while (length > 0) out.push_back(digits[--length]);
 }
+
+constexpr std::uint8_t kFullBlock = 219;
 
 }  // namespace
 
@@ -42,7 +43,27 @@ std::uint32_t VgaRgb(int dos_colour) {
   return kVgaPalette[static_cast<std::size_t>(dos_colour & 15)];
 }
 
+TerminalPresenter::TerminalPresenter(ColourDepth depth, const TerminalCharset* charset)
+    : depth_(depth), charset_(charset != nullptr ? charset : &TerminalCharset::Utf8()) {}
+
 void TerminalPresenter::Invalidate() { valid_ = false; }
+
+void TerminalPresenter::SetOrigin(int column_offset, int row_offset) {
+  column_offset_ = column_offset;
+  row_offset_ = row_offset;
+  valid_ = false;
+}
+
+Cell TerminalPresenter::AsSent(const Cell& cell) const {
+  // A full block in one of the colours 0-7 is a blank on that colour: the
+  // same picture, without the seams that terminals show where the font's
+  // block is shorter than the line (extra line spacing). Without colours
+  // the block stays a block.
+  if (cell.ch == kFullBlock && cell.ink < 8 && depth_ != ColourDepth::kNone) {
+    return Cell{' ', cell.ink, cell.ink};
+  }
+  return cell;
+}
 
 bool TerminalPresenter::Shows(const Screen& screen) const {
   if (!valid_ || !cursor_known_ || cursor_visible_ != screen.cursor_visible()) return false;
@@ -68,7 +89,9 @@ void TerminalPresenter::Frame(const Screen& screen, std::string& out) {
     // the frame below paints every cell, so nothing of the terminal's old
     // content shows.
     out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
-    column_ = 1;
+    // The home position is the screen's own top-left cell only when the
+    // screen stands there.
+    column_ = column_offset_ == 0 && row_offset_ == 0 ? 1 : 0;
     row_ = 1;
     ink_ = -1;
     background_ = -1;
@@ -114,8 +137,9 @@ void TerminalPresenter::WriteCells(const Screen& screen, bool full, bool by_colu
       if (!full && shown == cell) continue;
       RewriteGap(column, row, out);
       MoveTo(column, row, out);
-      SetColours(cell, out);
-      out += Cp866ToUtf8(cell.ch);
+      const Cell sent = AsSent(cell);
+      SetColours(sent, out);
+      out += Glyph(sent.ch);
       shown = cell;
       column_ = column < kColumns ? column + 1 : 0;
     }
@@ -128,15 +152,15 @@ void TerminalPresenter::RewriteGap(int column, int row, std::string& out) {
   // in the colours the terminal already draws with.
   std::size_t bytes = 0;
   for (int c = column_; c < column; ++c) {
-    const Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)];
+    const Cell shown = AsSent(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)]);
     if (shown.ink != ink_ || shown.background != background_) return;
-    bytes += Cp866ToUtf8(shown.ch).size();
+    bytes += Glyph(shown.ch).size();
   }
   std::string move;
   AppendMove(column, row, move);
   if (bytes >= move.size()) return;
   for (int c = column_; c < column; ++c) {
-    out += Cp866ToUtf8(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)].ch);
+    out += Glyph(AsSent(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)]).ch);
   }
   column_ = column;
 }
@@ -152,10 +176,10 @@ void TerminalPresenter::AppendMove(int column, int row, std::string& out) const 
   // The absolute move is always right; from a known cursor a relative one
   // is often shorter. Ties keep the earlier candidate.
   std::string best = "\x1b[";
-  AppendNumber(row, best);
-  if (column != 1) {
+  AppendNumber(row + row_offset_, best);
+  if (column + column_offset_ != 1) {
     best.push_back(';');
-    AppendNumber(column, best);
+    AppendNumber(column + column_offset_, best);
   }
   best.push_back('H');
   if (column_ != 0) {
@@ -179,7 +203,7 @@ void TerminalPresenter::AppendMove(int column, int row, std::string& out) const 
     int columns = column - column_;
     if (columns != 0) {
       horizontal = "\x1b[";
-      AppendNumber(column, horizontal);
+      AppendNumber(column + column_offset_, horizontal);
       horizontal.push_back('G');
       int count = columns > 0 ? columns : -columns;
       std::string relative;
@@ -202,6 +226,7 @@ void TerminalPresenter::AppendCount(int count, char final, std::string& out) {
 }
 
 void TerminalPresenter::SetColours(const Cell& cell, std::string& out) {
+  if (depth_ == ColourDepth::kNone) return;
   bool ink = cell.ink != ink_;
   bool background = cell.background != background_;
   if (!ink && !background) return;

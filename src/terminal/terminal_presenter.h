@@ -12,12 +12,14 @@
 #include <string_view>
 
 #include "console/screen_model.h"
+#include "terminal/terminal_charset.h"
 
 namespace screen {
 
 enum class ColourDepth {
-  kSixteen,    // SGR 30-37/90-97 ink, 40-47 background
-  kTrueColour  // the VGA palette as 24-bit colour (COLORTERM truecolor/24bit)
+  kSixteen,     // SGR 30-37/90-97 ink, 40-47 background
+  kTrueColour,  // the VGA palette as 24-bit colour (COLORTERM truecolor/24bit)
+  kNone         // no colour codes at all: the terminal's own colours (NO_COLOR)
 };
 
 // The colour depth that COLORTERM asks for (value may be null).
@@ -31,7 +33,13 @@ std::uint32_t VgaRgb(int dos_colour);
 
 class TerminalPresenter {
  public:
-  explicit TerminalPresenter(ColourDepth depth = ColourDepth::kSixteen) : depth_(depth) {}
+  // charset (null: UTF-8) must outlive the presenter.
+  explicit TerminalPresenter(ColourDepth depth = ColourDepth::kSixteen,
+                             const TerminalCharset* charset = nullptr);
+
+  // Where the screen stands in a larger terminal: its top-left cell goes to
+  // terminal column 1 + column_offset, row 1 + row_offset. Invalidates.
+  void SetOrigin(int column_offset, int row_offset);
 
   // Forgets what the terminal shows: the next Frame resets the scrolling
   // margins, clears the terminal and draws every cell. Used at start, after
@@ -62,9 +70,15 @@ class TerminalPresenter {
   // CSI count final, the count left out when it is 1.
   static void AppendCount(int count, char final, std::string& out);
   void SetColours(const Cell& cell, std::string& out);
+  // The cell as it goes to the terminal (see the full block in WriteCells).
+  Cell AsSent(const Cell& cell) const;
+  std::string_view Glyph(std::uint8_t ch) const { return charset_->Glyph(ch); }
   void AppendColour(int dos_colour, bool background, std::string& out) const;
 
   ColourDepth depth_;
+  const TerminalCharset* charset_;
+  int column_offset_ = 0;
+  int row_offset_ = 0;
   bool valid_ = false;  // false: the terminal's content is unknown
   std::array<Cell, kColumns * kRows> shown_{};
   // The terminal's cursor, 1-based; column 0 when unknown (after writing

@@ -30,10 +30,10 @@ std::uint32_t CodePoint(std::string_view utf8) {
   return code;
 }
 
-// An 80x25 terminal emulator fed with the presenter's bytes.
+// A terminal emulator (80x25 unless told) fed with the presenter's bytes.
 class Emulator {
  public:
-  Emulator() : vt_(vterm_new(kRows, kColumns)) {
+  explicit Emulator(int rows = kRows, int columns = kColumns) : vt_(vterm_new(rows, columns)) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     static const VTermScreenCallbacks callbacks = [] {
@@ -54,13 +54,18 @@ class Emulator {
 
   void Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
-  // Empty when the emulator shows screen; else the first difference.
-  std::string Compare(const Screen& screen, ColourDepth depth) const {
+  // Empty when the emulator shows screen with its top-left cell at terminal
+  // column 1 + column_offset, row 1 + row_offset; else the first difference.
+  // A full block of a colour 0-7 is expected as a blank on that colour.
+  std::string Compare(const Screen& screen, ColourDepth depth, int column_offset = 0,
+                      int row_offset = 0) const {
     for (int row = 1; row <= kRows; ++row) {
       for (int column = 1; column <= kColumns; ++column) {
         VTermScreenCell got{};
-        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &got);
-        const Cell& want = screen.at(column, row);
+        vterm_screen_get_cell(screen_, VTermPos{row - 1 + row_offset, column - 1 + column_offset},
+                              &got);
+        Cell want = screen.at(column, row);
+        if (want.ch == 219 && want.ink < 8) want = Cell{' ', want.ink, want.ink};
         std::string where = "column " + std::to_string(column) + " row " + std::to_string(row);
         std::uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
         if (glyph != CodePoint(Cp866ToUtf8(want.ch)) || got.width != 1) {
@@ -75,7 +80,8 @@ class Emulator {
     if (screen.cursor_visible()) {
       VTermPos cursor{};
       vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
-      if (cursor.row != screen.cursor_row() - 1 || cursor.col != screen.cursor_column() - 1) {
+      if (cursor.row != screen.cursor_row() - 1 + row_offset ||
+          cursor.col != screen.cursor_column() - 1 + column_offset) {
         return "cursor position";
       }
     }

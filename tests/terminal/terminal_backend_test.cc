@@ -241,8 +241,13 @@ TEST_F(PseudoTerminal, RawWhileRunningAndEverythingUndoneAtTheEnd) {
     TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
     termios raw{};
     ASSERT_EQ(tcgetattr(slave_, &raw), 0);
-    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    // The suspend key stays; the interrupt and quit keys are keys.
+    EXPECT_NE(raw.c_lflag & ISIG, 0u);
+    EXPECT_EQ(raw.c_cc[VSUSP], original_.c_cc[VSUSP]);
+    EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
 
     Console console(backend, screen);
     console.MoveCursor(1, 3);
@@ -262,8 +267,9 @@ TEST_F(PseudoTerminal, RawWhileRunningAndEverythingUndoneAtTheEnd) {
     backend.Finish();
   }
   std::string ending = Drain(master_);
-  // The last frame, then the modes undone and the cursor below the text.
-  std::size_t leave = ending.find(LeaveBytes(4, 30));
+  // The last frame, then the modes undone and the cursor below the text
+  // (the screen stands two rows down in the middle of the 30-row window).
+  std::size_t leave = ending.find(LeaveBytes(4 + 2, 30));
   ASSERT_NE(leave, std::string::npos) << ending;
   EXPECT_LT(ending.find("more"), leave);
   EXPECT_EQ(ending.find("\x1b[2J"), std::string::npos);
@@ -452,7 +458,7 @@ TEST_F(PseudoTerminal, ASignalUndoesWhatWasSentAndNothingElse) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "drawn " << drawn;
     std::string shown = Drain(master_);
     if (drawn) {
-      std::string leave = "\x18" + LeaveBytes(4, 30);
+      std::string leave = "\x18" + LeaveBytes(4 + 2, 30);  // centred: two rows down
       ASSERT_GE(shown.size(), leave.size());
       EXPECT_EQ(shown.substr(shown.size() - leave.size()), leave);
     } else {
