@@ -1,5 +1,5 @@
 # The terminal as a person sees it around the program's ends, in tmux 80x25:
-# stop and resume, a too small window, SIGTERM at a prompt (termios restored,
+# Ctrl+Z and resume, a too small window, SIGTERM at a prompt (termios restored,
 # cursor shown, autowrap on, the last screen left in place), and the
 # non-terminal ends (text without escape sequences, end of input, effects
 # mode without a terminal).
@@ -66,14 +66,18 @@ first_screen=$(tmux_ capture-pane -p -t t)
 shell_pid=$(tmux_ display -p -t t '#{pane_pid}')
 program_pid=$(pgrep -P "$shell_pid" | head -n 1)
 check "the program runs under the pane's shell" test -n "$program_pid"
-check "raw mode while running" bash -c "stty -a -F $(tmux_ display -p -t t '#{pane_tty}') |
-  grep -q -- '-icanon' && stty -a -F $(tmux_ display -p -t t '#{pane_tty}') | grep -q -- '-isig'"
+stty -a -F "$(tmux_ display -p -t t '#{pane_tty}')" >"$work/running"
+check "raw mode while running" grep -q -- '-icanon' "$work/running"
+# Ctrl+C and Ctrl+\ are keys; the suspend key stays.
+check "no interrupt or quit key, the suspend key kept" \
+  grep -q 'intr = <undef>; quit = <undef>;.*susp = ^Z' <(tr '\n' ' ' <"$work/running")
 check "autowrap is off while drawing" test "$(tmux_ display -p -t t '#{wrap_flag}')" = 0
 
-# Stop and resume: the terminal is restored while stopped, then raw again
-# with the screen painted back over whatever the shell wrote.
-kill -TSTP "$program_pid"
-tmux_ wait-for stopped
+# Ctrl+Z stops the program and resumes it: the terminal is restored while
+# stopped, then raw again with the screen painted back over whatever the
+# shell wrote. (A TSTP from outside takes the same way.)
+tmux_ send-keys -t t C-z
+check "Ctrl+Z stops the program" timeout 5 tmux -L "$socket" -f /dev/null wait-for stopped
 check "termios restored while stopped" cmp -s "$work/before" "$work/while_stopped"
 check "cursor shown while stopped" test "$(tmux_ display -p -t t '#{cursor_flag}')" = 1
 tmux_ wait-for -S resume
