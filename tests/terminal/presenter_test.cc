@@ -380,6 +380,97 @@ TEST_P(PresenterDepth, GrowingWindowIsWrittenDownItsColumns) {
             << " bytes for " << changed << " changed cells\n";
 }
 
+// In a larger window the screen stands in the middle: every frame lands at
+// the origin, the terminal's cells around it stay blank, and a new origin
+// (after a resize) repaints the whole screen there.
+TEST(Presenter, ScreenStandsWhereTheOriginPutsIt) {
+  struct Window {
+    int columns, rows, column_offset, row_offset;
+  };
+  for (const Window& window : {Window{100, 30, 10, 2}, Window{81, 26, 0, 0}, Window{200, 60, 60, 17}}) {
+    TerminalPresenter presenter;
+    presenter.SetOrigin(window.column_offset, window.row_offset);
+    Emulator emulator(window.rows, window.columns);
+    Screen screen = ColourfulScreen();
+    screen.MoveCursor(7, 9);
+    std::string bytes;
+    presenter.Frame(screen, bytes);
+    emulator.Feed(bytes);
+    EXPECT_EQ(emulator.Compare(screen, ColourDepth::kSixteen, window.column_offset,
+                               window.row_offset),
+              "")
+        << window.columns << "x" << window.rows;
+    // Small changes move relatively and by column: still at the origin.
+    for (int row = 3; row <= 20; row += 5) {
+      screen.MoveCursor(1 + row, row);
+      screen.WriteText("changed");
+    }
+    screen.MoveCursor(80, 25);
+    bytes.clear();
+    presenter.Frame(screen, bytes);
+    emulator.Feed(bytes);
+    EXPECT_EQ(emulator.Compare(screen, ColourDepth::kSixteen, window.column_offset,
+                               window.row_offset),
+              "")
+        << window.columns << "x" << window.rows;
+  }
+  // A resize from 100x30 to 120x40: the whole screen again at the new place.
+  TerminalPresenter presenter;
+  presenter.SetOrigin(10, 2);
+  Screen screen = ColourfulScreen();
+  std::string bytes;
+  presenter.Frame(screen, bytes);
+  Emulator emulator(40, 120);
+  presenter.SetOrigin(20, 7);
+  bytes.clear();
+  presenter.Frame(screen, bytes);
+  emulator.Feed(bytes);
+  EXPECT_EQ(emulator.Compare(screen, ColourDepth::kSixteen, 20, 7), "");
+}
+
+// A full block of ink 0-7 goes out as a blank on that colour (no seams where
+// a font's block is shorter than the line); a bright ink keeps the glyph.
+TEST(Presenter, FullBlockOfADarkInkIsABlankOnThatColour) {
+  TerminalPresenter presenter;
+  Screen screen;
+  screen.SetCursorVisible(false);
+  std::string bytes;
+  presenter.Frame(screen, bytes);
+  screen.SetBackground(1);
+  screen.SetInk(0);
+  screen.MoveCursor(5, 5);
+  screen.WriteText("\xDB\xDB\xDB");
+  bytes.clear();
+  presenter.Frame(screen, bytes);
+  // Black blanks: the terminal's background is black already.
+  EXPECT_EQ(bytes, "\x1b[5;5H\x1b[30m   ");
+  screen.SetInk(14);
+  screen.MoveCursor(10, 5);
+  screen.WriteChar(0xDB);
+  bytes.clear();
+  presenter.Frame(screen, bytes);
+  EXPECT_EQ(bytes, "\x1b[2C\x1b[93;44m█");
+}
+
+// Without colours (NO_COLOR) no colour code is sent at all, and a full block
+// stays a block.
+TEST(Presenter, NoColourDepthSendsNoColourCodes) {
+  TerminalPresenter presenter(ColourDepth::kNone);
+  Screen screen = ColourfulScreen();
+  screen.MoveCursor(5, 5);
+  screen.SetInk(0);
+  screen.WriteChar(0xDB);
+  std::string bytes;
+  presenter.Frame(screen, bytes);
+  screen.SetInk(12);
+  screen.WriteText("more");
+  presenter.Frame(screen, bytes);
+  EXPECT_EQ(CountSequences(bytes, 'm'), 1) << "only the reset that starts the first frame";
+  EXPECT_EQ(bytes.find("\x1b[0m"), 0u);
+  EXPECT_NE(bytes.find("█"), std::string::npos);
+  EXPECT_NE(bytes.find("more"), std::string::npos);
+}
+
 TEST(Presenter, ColourNumbersMapToTerminalColours) {
   // DOS blue 1 is ANSI blue 4, brown 6 is ANSI 3; bright inks use 90-97.
   EXPECT_EQ(AnsiIndex(1), 4);

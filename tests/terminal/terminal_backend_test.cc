@@ -491,5 +491,70 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   Drain(master_);
 }
 
+// A resize repaints at the new middle of the window, and the cursor left at
+// the end stands below the screen where it now stands.
+TEST_F(PseudoTerminal, ResizeMovesTheScreenToTheNewMiddle) {
+  Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  Console console(backend, screen);
+  console.MoveCursor(1, 1);
+  console.WriteText("top-left");
+  console.Wait(0);
+  // 100x30: ten columns and two rows around the screen.
+  EXPECT_NE(Drain(master_).find("\x1b[3;11H\x1b[37;40mtop-left"), std::string::npos);
+  Resize(120, 41);
+  raise(SIGWINCH);
+  console.Wait(0);
+  const std::string shown = Drain(master_);
+  EXPECT_NE(shown.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(shown.find("\x1b[9;21H\x1b[37;40mtop-left"), std::string::npos) << shown;
+  backend.Finish();
+  EXPECT_NE(Drain(master_).find(LeaveBytes(2 + 8, 41)), std::string::npos);
+}
+
+// Keys typed but never read do not reach the shell after the end.
+TEST_F(PseudoTerminal, KeysPendingAtTheEndAreDiscarded) {
+  Screen screen;
+  {
+    TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+    Console console(backend, screen);
+    console.WriteText("x");
+    console.Wait(0);
+    ASSERT_EQ(write(master_, "\x1b[A\r", 4), 4);
+    ASSERT_EQ(write(master_, "echo leaked\n", 12), 12);
+    console.Wait(50);  // the keys are in the terminal, unread
+  }
+  Drain(master_);
+  pollfd input{slave_, POLLIN, 0};
+  EXPECT_EQ(poll(&input, 1, 100), 0) << "the typed line is still there for the shell";
+}
+
+// Under the kitty keyboard protocol the suspend key arrives as CSI 122;5u,
+// which the terminal's line discipline never acts on: the program stops
+// itself, and reads on once continued.
+TEST_F(PseudoTerminal, SuspendKeyInKittyFormStopsTheProgram) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // only this process stops
+    Screen screen;
+    TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+    Console console(backend, screen);
+    console.Wait(0);
+    int key = console.ReadKey();
+    _exit(key == 'x' ? 0 : 1);
+  }
+  usleep(100'000);
+  ASSERT_EQ(write(master_, "\x1b[122;5u", 8), 8);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP);
+  ASSERT_EQ(write(master_, "x", 1), 1);
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the key after the stop";
+  Drain(master_);
+}
+
 }  // namespace
 }  // namespace screen
