@@ -65,7 +65,7 @@ void Complain(const screen::TerminalCharset& charset, std::string_view utf8) {
 
 int Print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;  // 1: the text could not be written
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : OutputFailedEnd(errno);
 }
 
 // The plain mode leaves the colours to the terminal when NO_COLOR is set
