@@ -226,7 +226,13 @@ void TerminalPresenter::AppendCount(int count, char final, std::string& out) {
 }
 
 void TerminalPresenter::SetColours(const Cell& cell, std::string& out) {
-  if (depth_ == ColourDepth::kNone) return;
+  if (depth_ == ColourDepth::kNone) {
+    // The terminal's own colours throughout: every cell "has" the colours
+    // last asked for, so short gaps are still written instead of moved.
+    ink_ = cell.ink;
+    background_ = cell.background;
+    return;
+  }
   bool ink = cell.ink != ink_;
   bool background = cell.background != background_;
   if (!ink && !background) return;

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# How the program fits into a Unix session: terminals that cannot draw
+# (TERM=dumb or unset) get text without a control sequence and the effects
+# mode declines with exit code 2; NO_COLOR keeps the plain mode's colours
+# off; `spiral nocool | tee log` shows each prompt and keystroke as they
+# happen and logs the text pages; a window larger than 80x25 shows the screen
+# in its middle, also after a resize, with the cursor left below it; the
+# locale's 8-bit character sets on output and input; refused piped answers
+# and the numeric failure are told on standard error.
+# Usage: manners_test.sh <path to spiral>
+set -u
+
+source "$(dirname "$0")/tmux_harness.sh" manners "$1"
+work=$(mktemp -d)
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$rc_file" "$work"' EXIT
+
+# Types an answer and ENTER (literally: "-10" is no option of send-keys).
+answer() {
+  key -l -- "$1"
+  key Enter
+}
+
+answers='1\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n\n'
+# The default search's report through a pipe: the text pages to compare with.
+printf "$answers" | "$spiral" nocool 2>/dev/null | grep -v 'время:' >"$work/pages"
+
+# Runs spiral on a pseudo-terminal (script(1)) with the answers typed in and
+# keeps every byte it writes there: on_terminal <output file> <env...> -- <args...>
+on_terminal() {
+  local out=$1
+  shift
+  local env=()
+  while [[ $1 != -- ]]; do env+=("$1"); shift; done
+  shift
+  (sleep 0.3; printf "$answers"; sleep 1.5) |
+    env "${env[@]}" timeout 20 script -qec "$spiral $*" /dev/null >"$out" 2>&1
+}
+
+# --- Terminals that cannot draw -------------------------------------------
+for term in TERM=dumb -uTERM TERM=; do
+  on_terminal "$work/dumb" "$term" -- nocool
+  grep -q $'\x1b' "$work/dumb" && fail "$term: the plain mode sent control sequences"
+  grep -qF 'Ваш выбор' "$work/dumb" || fail "$term: no choice prompt"
+  grep -qF '   x1_min = 0.999980309' "$work/dumb" || fail "$term: no report"
+  on_terminal "$work/dumb_effects" "$term" --
+  rc=$?
+  [[ $rc == 2 ]] || fail "$term: the effects mode ended with $rc, not 2"
+  grep -q nocool "$work/dumb_effects" || fail "$term: the effects mode's message names no nocool"
+  # Not even the keyboard requests (kitty, modifyOtherKeys) went out.
+  grep -q $'\x1b' "$work/dumb_effects" && fail "$term: the effects mode sent control sequences"
+done
+
+# --- NO_COLOR --------------------------------------------------------------
+colour_codes='\x1b\[([0-9;]*;)?(3[0-9]|4[0-9]|9[0-7])(;[0-9;]*)?m'
+on_terminal "$work/coloured" TERM=xterm -- nocool
+grep -qaP "$colour_codes" "$work/coloured" || fail "the plain mode sends no colours anyway"
+on_terminal "$work/no_color" TERM=xterm NO_COLOR=1 -- nocool
+grep -qaP "$colour_codes" "$work/no_color" && fail "NO_COLOR: the plain mode sent colour codes"
+grep -qF 'x1_min = 0.999980309' "$work/no_color" || fail "NO_COLOR: no report"
+on_terminal "$work/effects_no_color" TERM=xterm NO_COLOR=1 --
+grep -qaP "$colour_codes" "$work/effects_no_color" || fail "NO_COLOR took the effects mode's colours"
+
+# --- spiral nocool | tee log ----------------------------------------------
+t new-session -d -s "$session" -x 80 -y 25 \
+  "$spiral nocool | tee $work/tee.log; echo \$? >$rc_file; sleep 600"
+wait_for 'Ваш выбор...' 5 || fail "tee: the choice prompt does not show before an answer"
+key 1
+wait_for 'Ваш выбор...1' 3 || fail "tee: the typed digit does not show before ENTER"
+key Enter
+wait_for 'Начальное значение x1...' 3 || fail "tee: the next prompt does not show"
+for answer in -10 10 -10 10 -10 10 0.5 0.00001; do answer "$answer"; done
+wait_for 'x1_min = 0.999980309' 10 || fail "tee: no report"
+key x
+for _ in $(seq 50); do [[ -s $rc_file ]] && break; sleep 0.1; done
+[[ $(cat "$rc_file" 2>/dev/null) == 0 ]] || fail "tee: exit code $(cat "$rc_file" 2>/dev/null)"
+grep -q $'\x1b' "$work/tee.log" && fail "tee: the log holds control sequences"
+diff <(grep -v 'время:' "$work/tee.log") "$work/pages" >&2 || fail "tee: the log is not the text pages"
+t kill-server
+
+# --- A larger window --------------------------------------------------------
+t new-session -d -s "$session" -x 100 -y 30 "$spiral nocool; echo \$? >$rc_file; sleep 600"
+t set-option -t "$session" window-size manual >/dev/null
+# The choice prompt at column 3, row 17 of the screen: 10 columns and 2 rows
+# further in a 100x30 window.
+wait_for_row 19 '^ {12}Ваш выбор\.\.\.$' 5 || fail "100x30: the screen is not in the middle"
+t resize-window -t "$session" -x 120 -y 40
+wait_for_row 24 '^ {22}Ваш выбор\.\.\.$' 5 || fail "120x40: the screen did not move to the middle"
+row 19 | grep -q 'Ваш выбор' && fail "120x40: the prompt is still at its old place"
+for answer in 1 -10 10 -10 10 -10 10 0.5 0.00001; do answer "$answer"; done
+wait_for 'x1_min = 0.999980309' 10 || fail "120x40: no report"
+key x
+for _ in $(seq 50); do [[ -s $rc_file ]] && break; sleep 0.1; done
+last=$(screen_text | grep -n 'время:' | cut -d: -f1)
+cursor=$(t display -p -t "$session" '#{cursor_x},#{cursor_y}')
+# The report leaves its cursor on the row below its last line (row $last
+# from 0); the shell's cursor goes below that, at column 1.
+[[ $cursor == "0,$((last + 1))" ]] ||
+  fail "120x40: the cursor at the end is at $cursor, not at 0,$((last + 1))"
+t kill-server
+
+# --- The locale's 8-bit character sets --------------------------------------
+locales=$work/locales
+mkdir -p "$locales"
+if localedef -i ru_RU -f KOI8-R "$locales/ru_RU.KOI8-R" 2>/dev/null &&
+   localedef -i ru_RU -f CP1251 "$locales/ru_RU.CP1251" 2>/dev/null; then
+  printf "$answers" | LOCPATH=$locales LC_ALL=ru_RU.KOI8-R "$spiral" nocool >"$work/koi8" 2>&1
+  # KOI8-R has every glyph of these pages.
+  diff <(iconv -f KOI8-R -t UTF-8 "$work/koi8" | grep -v 'время:') "$work/pages" >&2 ||
+    fail "KOI8-R: the pages differ from the UTF-8 ones"
+  printf "$answers" | LOCPATH=$locales LC_ALL=ru_RU.CP1251 "$spiral" nocool >"$work/cp1251" 2>&1
+  iconv -f CP1251 -t UTF-8 "$work/cp1251" >"$work/cp1251.utf8" || fail "CP1251: not CP1251 text"
+  grep -qF '  1.  f(x) = -----------------------' "$work/cp1251.utf8" ||
+    fail "CP1251: the fraction line is not drawn with ASCII"
+  grep -qF 'Выберите функцию:' "$work/cp1251.utf8" || fail "CP1251: no Russian text"
+  LOCPATH=$locales LC_ALL=ru_RU.KOI8-R "$spiral" --help | iconv -f KOI8-R -t UTF-8 |
+    grep -qF 'Использование: spiral' || fail "KOI8-R: the usage is not Russian KOI8-R text"
+else
+  echo "note: localedef could not make the KOI8-R and CP1251 locales; not checked"
+fi
+
+finish
