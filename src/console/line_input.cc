@@ -90,6 +90,7 @@ std::optional<std::string> LineReader::ReadToken() {
     if (overflow_ > 0) {
       // Whatever the line spelled, its first kMaxLine characters need not.
       position_ = line_.size();
+      last_answer_ = line_;
       return std::nullopt;
     }
     while (position_ < line_.size() && IsBlank(line_[position_])) ++position_;
@@ -99,7 +100,8 @@ std::optional<std::string> LineReader::ReadToken() {
     }
     const std::size_t begin = position_;
     while (position_ < line_.size() && !IsBlank(line_[position_])) ++position_;
-    return line_.substr(begin, position_ - begin);
+    last_answer_ = line_.substr(begin, position_ - begin);
+    return last_answer_;
   }
 }
 

@@ -49,6 +49,10 @@ class LineReader {
   // new one (echoed, up to ENTER) and drops it whole.
   void DiscardRestOfLine();
 
+  // What the last ReadWholeNumber or ReadRealNumber read, code page 866: the
+  // run, or the kept part of an over-long line. For telling a refusal.
+  const std::string& last_answer() const { return last_answer_; }
+
  private:
   // The next run of non-blank characters, reading lines as needed; nullopt
   // for a line longer than kMaxLine (its rest is dropped).
@@ -68,6 +72,7 @@ class LineReader {
   // takes them back first.
   std::size_t overflow_ = 0;
   bool input_closed_ = false;
+  std::string last_answer_;
 };
 
 }  // namespace screen

@@ -79,6 +79,16 @@ screen::ColourDepth ColourDepthFor(const driver::ProgramState& state) {
   return screen::ColourDepthFromColorterm(std::getenv("COLORTERM"));
 }
 
+// Answers that come from a script (standard input not a terminal) are told
+// on standard error when refused, one line each, so that a script whose later
+// answers shift is told where; a person at the keyboard sees the prompt again.
+driver::PlainNotice PlainNoticeFor(const screen::TerminalCharset& charset) {
+  if (::isatty(STDIN_FILENO) == 1) return nullptr;
+  return [&charset](std::string_view line) {
+    Complain(charset, "spiral: " + std::string(line) + "\n");
+  };
+}
+
 int Run(driver::ProgramState& state, engine::SearchObserver* observer,
         const screen::TerminalCharset& charset, bool takes_control_sequences) {
   // Effects mode sounds tones; the plain mode never does and skips opening
@@ -93,7 +103,8 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer,
   screen::Console console(backend, screen);
   try {
     std::unique_ptr<driver::ModeStages> stages =
-        state.EffectsMode ? driver::MakeEffectsStages(console) : driver::MakePlainStages(console);
+        state.EffectsMode ? driver::MakeEffectsStages(console)
+                          : driver::MakePlainStages(console, PlainNoticeFor(charset));
     const int code = stages == nullptr ? 0 : driver::RunSearchCycle(state, *stages, observer);
     // The last page goes out here: losing it is an error too.
     backend.Finish();

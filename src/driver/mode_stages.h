@@ -2,14 +2,23 @@
 #ifndef SPIRAL_DRIVER_MODE_STAGES_H_
 #define SPIRAL_DRIVER_MODE_STAGES_H_
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "console/console.h"
 #include "driver/search_cycle.h"
 
 namespace driver {
 
-std::unique_ptr<ModeStages> MakePlainStages(screen::Console& console);
+// Told one line (UTF-8, no line end) for each refused answer, with its
+// prompt and the refused text, and for a numeric failure; for answers that
+// come from a script, whose later answers shift when one is refused.
+using PlainNotice = std::function<void(std::string_view line)>;
+
+// notice may be empty (nobody is told).
+std::unique_ptr<ModeStages> MakePlainStages(screen::Console& console,
+                                            PlainNotice notice = nullptr);
 std::unique_ptr<ModeStages> MakeEffectsStages(screen::Console& console);
 
 }  // namespace driver

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/cp866.h"
@@ -77,8 +78,8 @@ class PlainHost : public engine::SearchHost {
 
 class PlainStages : public ModeStages {
  public:
-  explicit PlainStages(screen::Console& console)
-      : console_(console), reader_(console), host_(console) {}
+  PlainStages(screen::Console& console, PlainNotice notice)
+      : console_(console), reader_(console), host_(console), notice_(std::move(notice)) {}
 
   void Input(ProgramState& state) override {
     state.SearchState.FunctionChoice = static_cast<std::uint8_t>(ChooseFunction());
@@ -88,11 +89,15 @@ class PlainStages : public ModeStages {
       const int row = 3 * r;
       const std::string digit(1, static_cast<char>('0' + r));
       console_.MoveCursor(3, row);
-      Write(r < 4 ? "Начальное значение x" + digit + "..." : "Начальный шаг...............");
-      table.row(r).first = AskParameter(row, r, false, engine::Real());
+      const std::string first =
+          r < 4 ? "Начальное значение x" + digit + "..." : "Начальный шаг...............";
+      Write(first);
+      table.row(r).first = AskParameter(first, row, r, false, engine::Real());
       console_.MoveCursor(3, row + 1);
-      Write(r < 4 ? "Конечное значение x" + digit + "...." : "Погрешность.................");
-      table.row(r).second = AskParameter(row + 1, r, true, table.row(r).first);
+      const std::string second =
+          r < 4 ? "Конечное значение x" + digit + "...." : "Погрешность.................";
+      Write(second);
+      table.row(r).second = AskParameter(second, row + 1, r, true, table.row(r).first);
     }
     console_.MoveCursor(3, 16);
     Write("Пожалуйста, подождите...");
@@ -157,11 +162,14 @@ class PlainStages : public ModeStages {
   }
 
   StageEnd AfterNumericFailure(ProgramState&, int coordinate) override {
+    const std::string stopped = "Поиск остановлен: переполнение при поиске по x" +
+                                std::string(1, static_cast<char>('0' + coordinate % 10)) + ".";
+    const std::string advice = "Уменьшите начальный шаг или пределы.";
     console_.WriteLineEnd();
-    Write("Поиск остановлен: переполнение при поиске по x" +
-          std::string(1, static_cast<char>('0' + coordinate % 10)) + ".");
+    Write(stopped);
     console_.WriteLineEnd();
-    Write("Уменьшите начальный шаг или пределы.");
+    Write(advice);
+    if (notice_) notice_(stopped + " " + advice);
     // Keys typed during the search are no answer to the message.
     console_.FlushKeyboard();
     DiscardLineOrEnd();
@@ -216,27 +224,36 @@ class PlainStages : public ModeStages {
     console_.WriteLineEnd();
     for (;;) {
       console_.MoveCursor(3, 17);
-      Write("Ваш выбор...");
+      static constexpr std::string_view kPrompt = "Ваш выбор...";
+      Write(kPrompt);
       console_.ClearToEndOfRow();
       const std::optional<int> choice = reader_.ReadWholeNumber();
       reader_.DiscardRestOfLine();
       if (choice && *choice >= 1 && *choice <= 3) return *choice;
+      TellRefusal(kPrompt);
     }
   }
 
   // Asks at column 27 of row until the answer is a real that makes sense.
-  engine::Real AskParameter(int row, int parameter_row, bool second_value,
-                            engine::Real first_value) {
+  engine::Real AskParameter(std::string_view prompt, int row, int parameter_row,
+                            bool second_value, engine::Real first_value) {
     for (;;) {
       console_.MoveCursor(kAnswerColumn, row);
       console_.ClearToEndOfRow();
       const std::optional<long double> typed = reader_.ReadRealNumber();
       reader_.DiscardRestOfLine();
-      if (!typed) continue;
       const std::optional<engine::Real> value =
-          AcceptParameter(*typed, parameter_row, second_value, first_value);
+          typed ? AcceptParameter(*typed, parameter_row, second_value, first_value)
+                : std::nullopt;
       if (value) return *value;
+      TellRefusal(prompt);
     }
+  }
+
+  void TellRefusal(std::string_view prompt) {
+    if (!notice_) return;
+    notice_("не принят ответ \"" + screen::FromCp866(reader_.last_answer()) +
+            "\" на вопрос \"" + std::string(prompt) + "\"");
   }
 
   // At these waits the program only ends; the end of input does as well.
@@ -256,12 +273,13 @@ class PlainStages : public ModeStages {
   screen::Console& console_;
   screen::LineReader reader_;
   PlainHost host_;
+  PlainNotice notice_;
 };
 
 }  // namespace
 
-std::unique_ptr<ModeStages> MakePlainStages(screen::Console& console) {
-  return std::make_unique<PlainStages>(console);
+std::unique_ptr<ModeStages> MakePlainStages(screen::Console& console, PlainNotice notice) {
+  return std::make_unique<PlainStages>(console, std::move(notice));
 }
 
 }  // namespace driver

@@ -77,6 +77,22 @@ TEST_F(PlainModeTest, ChoiceIsAskedAgainInPlaceUntilOneTwoOrThree) {
   EXPECT_EQ(state.SearchState.FunctionChoice, 2);
 }
 
+// Each refused answer is told once, with its prompt and the text refused;
+// accepted ones are not told at all.
+TEST_F(PlainModeTest, RefusedAnswersAreToldOneLineEach) {
+  std::vector<std::string> told;
+  stages = MakePlainStages(c.console, [&told](std::string_view line) { told.emplace_back(line); });
+  Type("4\rжук\r1\r1e39\r-10\r-10\r10\r-10\r10\r-10\r10\r0\r0.5\r0.00001\r");
+  stages->Input(state);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "не принят ответ \"4\" на вопрос \"Ваш выбор...\"",
+                      "не принят ответ \"жук\" на вопрос \"Ваш выбор...\"",
+                      "не принят ответ \"1e39\" на вопрос \"Начальное значение x1...\"",
+                      "не принят ответ \"-10\" на вопрос \"Конечное значение x1....\"",
+                      "не принят ответ \"0\" на вопрос \"Начальный шаг...............\"",
+                  }));
+}
+
 TEST_F(PlainModeTest, EmptyLineAtTheChoiceMovesDownAndKeepsWaiting) {
   Type("\r3\r");
   EXPECT_THROW(stages->Input(state), screen::InputClosed);
@@ -290,6 +306,15 @@ TEST_F(PlainModeTest, NumericFailureNamesTheCoordinateAndWaitsForEnter) {
   EXPECT_EQ(c.Text(18, 1, 52), "Поиск остановлен: переполнение при поиске по x3.    ");
   EXPECT_EQ(c.Text(19, 1, 38), "Уменьшите начальный шаг или пределы.  ");
   EXPECT_EQ(c.backend.now_ms(), 1000);
+}
+
+TEST_F(PlainModeTest, NumericFailureIsToldInOneLine) {
+  std::vector<std::string> told;
+  stages = MakePlainStages(c.console, [&told](std::string_view line) { told.emplace_back(line); });
+  Type("\r");
+  EXPECT_EQ(stages->AfterNumericFailure(state, 2), 3);
+  EXPECT_EQ(told, (std::vector<std::string>{"Поиск остановлен: переполнение при поиске по x2. "
+                                            "Уменьшите начальный шаг или пределы."}));
 }
 
 TEST_F(PlainModeTest, NumericFailureEndsAtTheEndOfInput) {

@@ -6,7 +6,7 @@
 # happen and logs the text pages; a window larger than 80x25 shows the screen
 # in its middle, also after a resize, with the cursor left below it; the
 # locale's 8-bit character sets on output and input; refused piped answers
-# and the numeric failure are told on standard error.
+# and the numeric failure are told on standard error, one line each.
 # Usage: manners_test.sh <path to spiral>
 set -u
 
@@ -98,6 +98,21 @@ cursor=$(t display -p -t "$session" '#{cursor_x},#{cursor_y}')
   fail "120x40: the cursor at the end is at $cursor, not at 0,$((last + 1))"
 t kill-server
 
+# --- Refused answers piped in ----------------------------------------------
+printf '7\n1\nabc\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n\n' |
+  "$spiral" nocool >"$work/refused.out" 2>"$work/refused.err"
+printf '%s\n' 'spiral: не принят ответ "7" на вопрос "Ваш выбор..."' \
+  'spiral: не принят ответ "abc" на вопрос "Начальное значение x1..."' >"$work/refused.want"
+diff "$work/refused.want" "$work/refused.err" >&2 || fail "refused answers: not one line each"
+# The screens are as they would be without the refusals.
+diff <(grep -v 'время:' "$work/refused.out") "$work/pages" >&2 ||
+  fail "refused answers: the pages changed"
+printf '3\n-3\n3\n-2\n2\n-1\n4\n0.5\n0.00001\n\n' | "$spiral" nocool >/dev/null 2>"$work/failure.err"
+rc=$?
+[[ $rc == 3 ]] || fail "numeric failure: exit code $rc"
+[[ $(cat "$work/failure.err") == "spiral: Поиск остановлен: переполнение при поиске по x3. Уменьшите начальный шаг или пределы." ]] ||
+  fail "numeric failure: standard error holds '$(cat "$work/failure.err")'"
+
 # --- The locale's 8-bit character sets --------------------------------------
 locales=$work/locales
 mkdir -p "$locales"
@@ -112,6 +127,11 @@ if localedef -i ru_RU -f KOI8-R "$locales/ru_RU.KOI8-R" 2>/dev/null &&
   grep -qF '  1.  f(x) = -----------------------' "$work/cp1251.utf8" ||
     fail "CP1251: the fraction line is not drawn with ASCII"
   grep -qF 'Выберите функцию:' "$work/cp1251.utf8" || fail "CP1251: no Russian text"
+  # Typed Cyrillic in KOI8-R ("жук") comes in as the letters it is.
+  printf '\xd6\xd5\xcb\n1\n' | LOCPATH=$locales LC_ALL=ru_RU.KOI8-R "$spiral" nocool \
+    >/dev/null 2>"$work/koi8.err"
+  iconv -f KOI8-R -t UTF-8 "$work/koi8.err" | grep -qF 'не принят ответ "жук"' ||
+    fail "KOI8-R: the typed letters did not come in as typed"
   LOCPATH=$locales LC_ALL=ru_RU.KOI8-R "$spiral" --help | iconv -f KOI8-R -t UTF-8 |
     grep -qF 'Использование: spiral' || fail "KOI8-R: the usage is not Russian KOI8-R text"
 else
