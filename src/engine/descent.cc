@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 
 #include "engine/objective.h"
 #include "engine/search_observer.h"
@@ -122,6 +123,10 @@ class ScanBatch {
   SearchObserver* observer_;
   std::array<ScanValue, 256> values_;
   std::size_t count_ = 0;
+};
+
+struct NoBatch {
+  explicit NoBatch(SearchObserver*) {}
 };
 
 }  // namespace
@@ -298,7 +303,8 @@ RunOutcome Descent::Scan(Real start) {
 template <bool kObserved, typename F>
 RunOutcome Descent::ScanFrom(F& along, Extended a) {
   SearchHost& host = context_.host;
-  [[maybe_unused]] ScanBatch batch(context_.observer);
+  // Unwatched, the loop has no batch at all.
+  [[maybe_unused]] std::conditional_t<kObserved, ScanBatch, NoBatch> batch(context_.observer);
   for (;;) {
     if (a > along.limit) break;
     if (host.KeyWaiting()) break;
