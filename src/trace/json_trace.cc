@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <algorithm>
 
 namespace trace {
 namespace {
@@ -160,6 +161,65 @@ void AppendRun(std::string& out, const Run& run) {
 
 }  // namespace
 
+namespace {
+
+// The 21 significant digits of |x| that round it to nearest, ties to even
+// (enough for any 64-bit significand to read back exactly), with the decimal
+// exponent of the first: |x| ~ 0.d1 d2 ... d21 * 10^exponent. Exact integer
+// arithmetic on the binary value m * 2^(-k); false when that does not fit in
+// 128 bits (magnitudes beyond about 2^63 or below about 2^-61), which the
+// library's conversion then serves.
+bool SignificantDigits(Extended x, char (&digits)[21], int& exponent) {
+  int binary = 0;
+  const Extended fraction = std::frexp(std::fabs(x), &binary);  // in [0.5, 1)
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));  // exact
+  const int k = 64 - binary;  // |x| = m * 2^-k
+  if (k < 0 || k > 124) return false;
+  __extension__ typedef unsigned __int128 U128;
+  const U128 mask = (U128{1} << k) - 1;
+  U128 rest = U128{m} & mask;                          // the fraction, over 2^k
+  std::uint64_t whole = k < 64 ? m >> k : 0;           // the integer part
+  char all[21 + 20 + 1];
+  int count = 0;
+  exponent = 0;
+  if (whole != 0) {
+    char reversed[20];
+    int n = 0;
+    for (; whole != 0; whole /= 10) reversed[n++] = static_cast<char>('0' + whole % 10);
+    exponent = n;
+    while (n > 0 && count < 22) all[count++] = reversed[--n];
+    // More than 22 integer digits cannot occur below 2^64.
+  }
+  // Fraction digits until 22 significant ones (the 22nd only rounds).
+  while (count < 22) {
+    rest *= 10;
+    const char d = static_cast<char>('0' + static_cast<int>(rest >> k));
+    rest &= mask;
+    if (count == 0 && d == '0') {
+      --exponent;  // a leading zero of the fraction
+      continue;
+    }
+    all[count++] = d;
+  }
+  // Round at 21 digits: up above half, ties to even.
+  const char next = all[21];
+  const bool up = next > '5' || (next == '5' && (rest != 0 || (all[20] - '0') % 2 == 1));
+  for (int i = 0; i < 21; ++i) digits[i] = all[i];
+  if (up) {
+    int i = 20;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';  // 999... rounded up to 1000...
+      ++exponent;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void AppendNumber(std::string& out, Extended x) {
   if (std::isnan(x)) {
     out += "\"nan\"";
@@ -169,10 +229,43 @@ void AppendNumber(std::string& out, Extended x) {
     out += x > 0 ? "\"inf\"" : "\"-inf\"";
     return;
   }
-  char text[64];
-  // Without a format, to_chars gives the shortest text that reads back as x.
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, x);
-  out.append(text, r.ptr);
+  if (x == 0) {
+    out += std::signbit(x) ? "-0" : "0";
+    return;
+  }
+  char digits[21];
+  int exponent = 0;
+  if (!SignificantDigits(x, digits, exponent)) {
+    char text[64];
+    // Without a format, to_chars gives the shortest text that reads back as x.
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, x);
+    out.append(text, r.ptr);
+    return;
+  }
+  int used = 21;
+  while (used > 1 && digits[used - 1] == '0') --used;  // trailing zeros say nothing
+  if (x < 0) out += '-';
+  if (exponent > 0 && exponent <= 21) {
+    // ddd.ddd
+    for (int i = 0; i < std::max(used, exponent); ++i) {
+      if (i == exponent) out += '.';
+      out += i < used ? digits[i] : '0';
+    }
+  } else if (exponent <= 0 && exponent > -5) {
+    // 0.000ddd
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent), '0');
+    out.append(digits, static_cast<std::size_t>(used));
+  } else {
+    // d.ddde-XX
+    out += digits[0];
+    if (used > 1) {
+      out += '.';
+      out.append(digits + 1, static_cast<std::size_t>(used - 1));
+    }
+    out += 'e';
+    out += std::to_string(exponent - 1);
+  }
 }
 
 void AppendTrace(std::string& out, const SearchRecord& record) {

@@ -56,9 +56,16 @@ std::string Escape(std::string_view text) {
   return out;
 }
 
+// A pixel coordinate to a tenth (formatted by hand: a plot has thousands).
 std::string Px(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", v);
+  if (!(std::fabs(v) < 1e9)) v = v > 0 ? 1e9 : -1e9;  // far off the picture
+  const long long tenths = std::llround(v * 10);
+  const unsigned long long magnitude =
+      static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
+  std::string text = tenths < 0 ? "-" : "";
+  text += std::to_string(magnitude / 10);
+  text += '.';
+  text += static_cast<char>('0' + magnitude % 10);
   return text;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 #include <limits>
 #include <string>
 #include <vector>
@@ -60,6 +62,53 @@ TEST(TraceNumberTest, ReadsBackAsTheSameLongDouble) {
   EXPECT_EQ(text, "\"inf\"\"-inf\"\"nan\"");
 }
 
+// A decimal text as (significant digits, exponent of the first): "0.0250"
+// and "2.5e-2" both give ("25", -1).
+std::pair<std::string, int> Decimal(const std::string& text) {
+  std::string digits;
+  int point = -1, exponent = 0;
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  for (; i < text.size() && text[i] != 'e'; ++i) {
+    if (text[i] == '.') {
+      point = static_cast<int>(digits.size());
+      continue;
+    }
+    digits += text[i];
+  }
+  if (i < text.size()) exponent = std::stoi(text.substr(i + 1));
+  if (point < 0) point = static_cast<int>(digits.size());
+  const std::size_t lead = digits.find_first_not_of('0');
+  digits = digits.substr(lead);
+  const int first = point - static_cast<int>(lead) - 1 + exponent;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return {digits, first};
+}
+
+TEST(TraceNumberTest, TwentyOneDigitsRoundedAsTheLibraryRoundsThem) {
+  // Seeded random significands over binary exponents -61..63 (where the
+  // exact integer conversion serves; beyond, the library's shortest form is
+  // only read back) against glibc's %.20Le, which rounds the exact value to
+  // 21 digits as well.
+  std::uint64_t seed = 0x9e3779b97f4a7c15u;
+  auto next = [&seed] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t m = next() | (1ull << 63);
+    const int e = static_cast<int>(next() % 400) - 200;
+    Extended x = std::ldexp(static_cast<Extended>(m), e - 63);
+    if (next() % 2) x = -x;
+    std::string mine;
+    AppendNumber(mine, x);
+    ASSERT_TRUE(SameBits(Number(mine), x)) << mine;
+    char library[64];
+    std::snprintf(library, sizeof library, "%.20Le", x);
+    if (e < -61 || e > 63) continue;  // the library's shortest form
+    EXPECT_EQ(Decimal(mine), Decimal(library)) << mine << " vs " << library;
+  }
+}
+
 TEST(SearchTraceTest, DefaultSearchOfFunctionOne) {
   RecordedSearch search;
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
@@ -90,7 +139,7 @@ TEST(SearchTraceTest, DefaultSearchOfFunctionOne) {
   for (int k = 1; k <= 3; ++k) {
     const Fields& run = runs[static_cast<std::size_t>(k - 1)];
     EXPECT_EQ(run.at("coordinate"), std::to_string(k));
-    EXPECT_EQ(run.at("scan_step"), "0.020000000000010231815");
+    EXPECT_TRUE(SameBits(Number(run.at("scan_step")), search.state.ScanStep));
   }
   std::vector<Extended> positions;
   for (std::size_t i = 0; i < lines.size() && lines[i].at("event") != "run_end"; ++i)
