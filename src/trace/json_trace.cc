@@ -155,6 +155,8 @@ void AppendRun(std::string& out, const Run& run) {
         .Text("outcome", OutcomeName(run.outcome))
         .Count("scan_positions", run.positions)
         .Count("scan_points_kept", run.line.size())
+        .Count("walks", run.walks.size() + run.walks_not_described)
+        .Count("walks_described", run.walks.size())
         .Number("x", run.final_x);
   }
 }

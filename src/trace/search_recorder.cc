@@ -18,6 +18,7 @@ void SearchRecorder::SearchStarted(const engine::ParameterTable& table,
   line_.reset();
   steps_.reset();
   walk_ = nullptr;
+  described_walks_ = 0;
   budget_ = kSearchStepBudget;
   started_ = std::chrono::steady_clock::now();
 }
@@ -44,6 +45,12 @@ void SearchRecorder::Scanned(std::span<const engine::ScanValue> values) {
 void SearchRecorder::BracketFound(Extended a) { bracket_ = a; }
 
 void SearchRecorder::WalkStarted(Real v, Real increment) {
+  if (described_walks_ == kMaxDescribedWalks) {
+    ++record_.runs.back().walks_not_described;
+    walk_ = nullptr;
+    return;
+  }
+  ++described_walks_;
   // record_.runs.back() holds the walks; a walk pointer stays valid while
   // the run's vector of walks does not grow, that is until the next walk.
   Walk& walk = record_.runs.back().walks.emplace_back();
@@ -60,6 +67,7 @@ void SearchRecorder::WalkStarted(Real v, Real increment) {
 }
 
 void SearchRecorder::WalkStepped(Real v, Real increment) {
+  if (walk_ == nullptr) return;
   Walk& walk = *walk_;
   ++walk.steps;
   walk.end = v;
@@ -68,6 +76,7 @@ void SearchRecorder::WalkStepped(Real v, Real increment) {
 }
 
 void SearchRecorder::WalkEnded(Real v) {
+  if (walk_ == nullptr) return;
   walk_->end = v;
   CloseWalk(true, engine::RunOutcome::kCompleted);
 }
@@ -85,6 +94,7 @@ void SearchRecorder::CloseWalk(bool finished, engine::RunOutcome outcome) {
 
 void SearchRecorder::CandidateOffered(Real v, Extended value, engine::CandidateVerdict verdict) {
   if (walk_ != nullptr) walk_->candidate = Candidate{v, value, verdict};
+  walk_ = nullptr;
 }
 
 void SearchRecorder::RunEnded(engine::RunOutcome outcome, const engine::SearchState& state) {

@@ -5,7 +5,9 @@
 //   highest increment of each of up to kWalkBuckets buckets of steps;
 // - a search keeps at most kSearchStepBudget walk steps in all (a search of
 //   many walks gives its later walks fewer steps, or only their start and
-//   end).
+//   end), and describes at most kMaxDescribedWalks walks (with their brackets
+//   and candidates); later ones are only counted.
+// So a trace stays under 2 MB whatever the search.
 #ifndef SPIRAL_TRACE_SEARCH_RECORDER_H_
 #define SPIRAL_TRACE_SEARCH_RECORDER_H_
 
@@ -23,7 +25,8 @@ namespace trace {
 inline constexpr std::size_t kMaxLinePoints = 1000;
 inline constexpr std::uint64_t kFullWalkSteps = 1000;
 inline constexpr std::size_t kWalkBuckets = 500;
-inline constexpr std::uint64_t kSearchStepBudget = 12000;
+inline constexpr std::uint64_t kSearchStepBudget = 8000;
+inline constexpr std::size_t kMaxDescribedWalks = 2000;
 
 class SearchRecorder : public engine::SearchObserver {
  public:
@@ -56,7 +59,8 @@ class SearchRecorder : public engine::SearchObserver {
   SearchRecord record_;
   std::optional<LineThinner> line_;
   std::optional<StepThinner> steps_;
-  Walk* walk_ = nullptr;  // the walk under way
+  Walk* walk_ = nullptr;  // the walk under way, when it is described
+  std::size_t described_walks_ = 0;
   Extended bracket_ = 0;
   std::uint64_t budget_ = kSearchStepBudget;
   std::chrono::steady_clock::time_point started_;

@@ -265,7 +265,9 @@ std::size_t TraceSizeOfWalks(std::uint64_t walks, std::uint64_t steps) {
 
 TEST(SearchTraceTest, HundredMillionWalkStepsStayUnderTwoMegabytes) {
   EXPECT_LT(TraceSizeOfWalks(1, 100'000'000), 2'000'000u);
+  // However the steps are spread: the limits hold for steps and for walks.
   EXPECT_LT(TraceSizeOfWalks(2'000, 5'000), 2'000'000u);
+  EXPECT_LT(TraceSizeOfWalks(20'000, 500), 2'000'000u);
 }
 
 }  // namespace
