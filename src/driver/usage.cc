@@ -4,7 +4,7 @@ namespace driver {
 namespace {
 
 constexpr std::string_view kUsageRussian =
-    "Использование: spiral [nocool]\n"
+    "Использование: spiral [nocool] [--trace=ФАЙЛ] [--plot=ФАЙЛ.svg]\n"
     "               spiral --help | -h | --version\n"
     "\n"
     "Ищет минимум одной из трёх функций x1, x2, x3 спиральным покоординатным\n"
@@ -15,6 +15,10 @@ constexpr std::string_view kUsageRussian =
     "                  не меньше 80x25\n"
     "  spiral nocool   простые вопросы, поиск без показа, простой отчёт; ответы\n"
     "                  можно подать из файла: spiral nocool < ответы > отчёт.txt\n"
+    "\n"
+    "Параметры (в любом месте командной строки):\n"
+    "  --trace=ФАЙЛ      события каждого поиска в ФАЙЛ (JSON Lines)\n"
+    "  --plot=ФАЙЛ.svg   картинка каждого поиска (SVG): ФАЙЛ.svg, ФАЙЛ-2.svg, ...\n"
     "\n"
     "Клавиши:\n"
     "  стрелки, ENTER        выбор в меню\n"
@@ -29,13 +33,14 @@ constexpr std::string_view kUsageRussian =
     "  1  ввод закончился там, где нужен ответ или клавиша\n"
     "  2  режим эффектов без терминала или при TERM=dumb (запустите spiral nocool)\n"
     "  3  поиск остановлен: число, которое нельзя сохранить\n"
+    "  5  файл --trace= или --plot= не удалось создать или записать\n"
     "\n"
     "Окружение: COLORTERM=truecolor даёт точную палитру; NO_COLOR убирает цвета\n"
     "в режиме nocool; текст идёт в кодировке локали (UTF-8, KOI8-R, CP1251,\n"
     "CP866, ISO-8859-5).\n";
 
 constexpr std::string_view kUsageEnglish =
-    "Usage: spiral [nocool]\n"
+    "Usage: spiral [nocool] [--trace=FILE] [--plot=FILE.svg]\n"
     "       spiral --help | -h | --version\n"
     "\n"
     "Finds the minimum of one of three functions of x1, x2, x3 by spiral\n"
@@ -46,6 +51,10 @@ constexpr std::string_view kUsageEnglish =
     "                  terminal of at least 80x25\n"
     "  spiral nocool   plain prompts, a silent search, a plain report; answers\n"
     "                  may be piped in: spiral nocool < answers > report.txt\n"
+    "\n"
+    "Options (anywhere on the command line):\n"
+    "  --trace=FILE      every search's events into FILE (JSON Lines)\n"
+    "  --plot=FILE.svg   a picture of each search (SVG): FILE.svg, FILE-2.svg, ...\n"
     "\n"
     "Keys:\n"
     "  arrows, Enter         choose in the menus\n"
@@ -60,6 +69,7 @@ constexpr std::string_view kUsageEnglish =
     "  1  standard input ended where an answer or a key was needed\n"
     "  2  the effects mode without a terminal or with TERM=dumb (use spiral nocool)\n"
     "  3  the search stopped on a number that cannot be stored\n"
+    "  5  a file of --trace= or --plot= could not be created or written\n"
     "\n"
     "Environment: COLORTERM=truecolor gives the exact palette; NO_COLOR turns the\n"
     "colours of the nocool mode off; text goes out in the locale's character set\n"

@@ -63,10 +63,10 @@ TEST(Usage, UsageNamesModesKeysAndExitCodesInBothLanguages) {
   for (bool russian : {true, false}) {
     const std::string text(UsageText(russian));
     for (std::string_view word : {"spiral nocool", "--help", "--version", "Ctrl+J", "Ctrl+Z",
-                                  "TERM=dumb", "NO_COLOR", "KOI8-R"}) {
+                                  "TERM=dumb", "NO_COLOR", "KOI8-R", "--trace=", "--plot="}) {
       EXPECT_NE(text.find(word), std::string::npos) << word << (russian ? " (ru)" : " (en)");
     }
-    for (std::string_view code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "}) {
+    for (std::string_view code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  5  "}) {
       EXPECT_NE(text.find(code), std::string::npos) << "exit code" << code;
     }
     // Fits the 80 columns it is read in.
