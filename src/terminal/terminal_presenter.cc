@@ -55,11 +55,11 @@ void TerminalPresenter::SetOrigin(int column_offset, int row_offset) {
 }
 
 Cell TerminalPresenter::AsSent(const Cell& cell) const {
-  // A full block in one of the colours 0-7 is a blank on that colour: the
-  // same picture, without the seams that terminals show where the font's
-  // block is shorter than the line (extra line spacing). Without colours
-  // the block stays a block.
-  if (cell.ch == kFullBlock && cell.ink < 8 && depth_ != ColourDepth::kNone) {
+  // A full block is a blank on its ink's colour (a bright one as a bright
+  // background): the same picture, without the seams that terminals show
+  // where the font's block is narrower or shorter than the cell (the intro's
+  // letters, the panel's bars). Without colours the block stays a block.
+  if (cell.ch == kFullBlock && depth_ != ColourDepth::kNone) {
     return Cell{' ', cell.ink, cell.ink};
   }
   return cell;
@@ -256,7 +256,9 @@ void TerminalPresenter::AppendColour(int dos_colour, bool background, std::strin
     AppendNumber(static_cast<int>(rgb & 0xFF), out);
     return;
   }
-  int base = background ? 40 : (dos_colour & 8) != 0 ? 90 : 30;
+  // Bright backgrounds (100-107) come only from full blocks sent as blanks.
+  const bool bright = (dos_colour & 8) != 0;
+  int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);
   AppendNumber(base + AnsiIndex(dos_colour), out);
 }
 

@@ -11,7 +11,7 @@
 #                        farewell, shell; panel-small.png for docs/terminals),
 #                        the relay's screen at each of them, its logs, the checks
 #   OUT_DIR/summary.txt  one line per terminal, as printed
-# MATRIX_JOBS terminals run at once (default 3). Exit code 1 when a terminal
+# MATRIX_JOBS terminals run at once (default 7). Exit code 1 when a terminal
 # that started failed a check; a terminal that cannot start is reported as
 # such and does not fail the run.
 set -u
@@ -25,7 +25,7 @@ out=$(realpath -m "$3")
 shift 3
 selected=("$@")
 [ ${#selected[@]} -eq 0 ] && selected=("${matrix_terminals[@]}")
-jobs=${MATRIX_JOBS:-3}
+jobs=${MATRIX_JOBS:-7}
 mkdir -p "$out"
 
 # --- the relay's screen --------------------------------------------------
@@ -52,6 +52,9 @@ has_text() { screen_text | grep -qF -- "$1"; }
 lacks_text() { ! has_text "$1"; }
 row_matches() { row "$1" | grep -qE -- "$2"; }
 highlight_on() { [ "$(paper_at "$1" 23)" = 2 ]; }
+# The first banner's top row: yellow full blocks at columns 15-24, sent as
+# blanks on yellow.
+banner_drawn() { [ "$(screen_file | grep '^@paper ' | sed -n 8p | cut -c22-31)" = eeeeeeeeee ]; }
 # The parameter field on the row shows its animated glyph (not a full block).
 field_live() { row "$1" | grep -qE '│ [^█ ]'; }
 
@@ -226,7 +229,7 @@ search_with() {
 run_flow() {
   local before
   type_line 'echo "TERM=$TERM COLORTERM=$COLORTERM" >$D/environment; stty -g >$D/stty.before; $S'
-  check "intro banner" wait_until 30 has_text "██████████  ████████  ████████"
+  check "intro banner" wait_until 30 banner_drawn
   shot intro 0.3
   check "cursor hidden during the effects" [ "$(cursor_visible)" = 0 ]
 

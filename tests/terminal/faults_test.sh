@@ -65,6 +65,16 @@ wait_for() {
     ((waited <= timeout * 10)) || return 1
   done
 }
+# Waits until the screen's colour codes (tmux's own, as capture-pane -e
+# writes them) include the extended regular expression.
+wait_for_sgr() {
+  local name=$1 pattern=$2 timeout=$3 waited=0
+  until t capture-pane -p -e -t "$name" | grep -qE -- "$pattern"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    ((waited <= timeout * 10)) || return 1
+  done
+}
 # Waits until the screen no longer shows the text.
 wait_gone() {
   local name=$1 text=$2 timeout=$3 waited=0
@@ -271,7 +281,7 @@ default_background_cells() {
         for p in "${list[@]}"; do
           case $p in
             0 | 49) background=49 ;;
-            4[0-7]) background=$p ;;
+            4[0-7] | 10[0-7]) background=$p ;;
           esac
         done
         continue
@@ -289,7 +299,8 @@ default_background_cells() {
 resize_case() {
   local name=resize
   start "$name" "" "" || { check "$name" "started" false; return; }
-  check "$name" "the first banner comes down" wait_for "$name" "████████   ████████      ███" 10
+  # Its yellow blocks go out as blanks on bright yellow (SGR 103).
+  check "$name" "the first banner comes down" wait_for_sgr "$name" '103m' 10
   check "$name" "every cell coloured before the resize" \
     test "$(LC_ALL=C.UTF-8 default_background_cells "$name")" = 0
   t resize-window -t "$name" -x 60 -y 20

@@ -48,7 +48,7 @@ row_cells() {
         case $p in
           0) ink=39 background=49 ;;
           3[0-79] | 9[0-7]) ink=$p ;;
-          4[0-79]) background=$p ;;
+          4[0-79] | 10[0-7]) background=$p ;;
         esac
       done
       continue
@@ -75,11 +75,26 @@ expect_colours() {
   [[ -z $bad ]] || fail "$6 (row $1, columns $2-$3): $bad"
 }
 
-# Waits until a row shows the text, every cell on the background (an early
-# flash may colour the row before its banner comes); false after the timeout.
+# A row as a person sees it: the presenter sends a full block of a bright
+# ink as a blank on the bright background (SGR 100-107), shown here as the
+# block again.
+drawn_row() {
+  row_cells "$1" | awk '{ ch = substr($0, length($1 " " $2 " " $3 " ") + 1)
+    printf "%s", ($3 ~ /^10[0-7]$/ && ch == " ") ? "█" : ch }' | sed 's/ *$//'
+}
+
+# The cells of a row neither on the background nor a bright block.
+wrong_banner_colours() {
+  row_cells "$1" | awk -v b="$2" '$3 != b && $3 !~ /^10[0-7]$/ { print $1 ": " $2 "/" $3 }' |
+    head -3
+}
+
+# Waits until a row shows the text, every other cell on the background (an
+# early flash may colour the row before its banner comes); false after the
+# timeout.
 wait_for_banner_row() {
   local number=$1 background=$2 text=$3 timeout=$4 waited=0
-  until [[ $(row "$number") == "$text" && -z $(wrong_colours "$number" 1 80 - "$background") ]]; do
+  until [[ $(drawn_row "$number") == "$text" && -z $(wrong_banner_colours "$number" "$background") ]]; do
     sleep 0.1
     waited=$((waited + 1))
     if ((waited > timeout * 10)); then return 1; fi
@@ -97,7 +112,7 @@ t new-session -d -s "$session" -x 80 -y 25 \
 banner() {
   local number=$1 background=$2 text=$3 name=$4
   wait_for_banner_row "$number" "$background" "$text" 30 ||
-    fail "$name: row $number is '$(row "$number")' with $(wrong_colours "$number" 1 80 - "$background")"
+    fail "$name: row $number is '$(drawn_row "$number")' with $(wrong_banner_colours "$number" "$background")"
 }
 banner 8 "$kBlue" "              ██████████  ████████  ████████   ████████      ███" Banner1
 banner 9 "$kGreen" "                  ██████  █████          ████    ████    ██" Banner2

@@ -56,7 +56,7 @@ class Emulator {
 
   // Empty when the emulator shows screen with its top-left cell at terminal
   // column 1 + column_offset, row 1 + row_offset; else the first difference.
-  // A full block of a colour 0-7 is expected as a blank on that colour.
+  // A full block is expected as a blank on its ink's colour.
   std::string Compare(const Screen& screen, ColourDepth depth, int column_offset = 0,
                       int row_offset = 0) const {
     for (int row = 1; row <= kRows; ++row) {
@@ -65,15 +65,15 @@ class Emulator {
         vterm_screen_get_cell(screen_, VTermPos{row - 1 + row_offset, column - 1 + column_offset},
                               &got);
         Cell want = screen.at(column, row);
-        if (want.ch == 219 && want.ink < 8) want = Cell{' ', want.ink, want.ink};
+        if (want.ch == 219) want = Cell{' ', want.ink, want.ink};
         std::string where = "column " + std::to_string(column) + " row " + std::to_string(row);
         std::uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
         if (glyph != CodePoint(Cp866ToUtf8(want.ch)) || got.width != 1) {
           return where + ": character " + std::to_string(glyph) + ", want byte " +
                  std::to_string(want.ch);
         }
-        if (!ColourIs(got.fg, want.ink, false, depth)) return where + ": ink";
-        if (!ColourIs(got.bg, want.background, true, depth)) return where + ": background";
+        if (!ColourIs(got.fg, want.ink, depth)) return where + ": ink";
+        if (!ColourIs(got.bg, want.background, depth)) return where + ": background";
       }
     }
     if (cursor_visible_ != screen.cursor_visible()) return "cursor visibility";
@@ -89,7 +89,7 @@ class Emulator {
   }
 
  private:
-  static bool ColourIs(const VTermColor& got, int dos, bool background, ColourDepth depth) {
+  static bool ColourIs(const VTermColor& got, int dos, ColourDepth depth) {
     if (depth == ColourDepth::kTrueColour) {
       std::uint32_t rgb = VgaRgb(dos);
       return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == (rgb >> 16) &&
@@ -97,7 +97,7 @@ class Emulator {
     }
     // Blue and red swap places between the two numberings.
     static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    int index = kAnsi[dos & 7] + (!background && dos >= 8 ? 8 : 0);
+    int index = kAnsi[dos & 7] + (dos >= 8 ? 8 : 0);
     return VTERM_COLOR_IS_INDEXED(&got) && !VTERM_COLOR_IS_DEFAULT_FG(&got) &&
            !VTERM_COLOR_IS_DEFAULT_BG(&got) && got.indexed.idx == index;
   }
@@ -428,9 +428,9 @@ TEST(Presenter, ScreenStandsWhereTheOriginPutsIt) {
   EXPECT_EQ(emulator.Compare(screen, ColourDepth::kSixteen, 20, 7), "");
 }
 
-// A full block of ink 0-7 goes out as a blank on that colour (no seams where
-// a font's block is shorter than the line); a bright ink keeps the glyph.
-TEST(Presenter, FullBlockOfADarkInkIsABlankOnThatColour) {
+// A full block goes out as a blank on its ink's colour (no seams where a
+// font's block is smaller than the cell), a bright ink as a bright background.
+TEST(Presenter, FullBlockIsABlankOnItsInksColour) {
   TerminalPresenter presenter;
   Screen screen;
   screen.SetCursorVisible(false);
@@ -449,7 +449,7 @@ TEST(Presenter, FullBlockOfADarkInkIsABlankOnThatColour) {
   screen.WriteChar(0xDB);
   bytes.clear();
   presenter.Frame(screen, bytes);
-  EXPECT_EQ(bytes, "\x1b[2C\x1b[93;44m█");
+  EXPECT_EQ(bytes, "\x1b[2C\x1b[93;103m ");
 }
 
 // Without colours (NO_COLOR) no colour code is sent at all, and a full block

@@ -107,7 +107,8 @@ TEST(TerminalCharset, EveryByteHasAGlyphInEverySet) {
 }
 
 // The presenter's frame in each set, turned back into UTF-8 and drawn by a
-// terminal emulator: the row shows the set's glyphs.
+// terminal emulator: the row shows the set's glyphs. Without colours, so that
+// the full block goes out as a glyph and not as a blank on its colour.
 TEST(TerminalCharset, PresenterFramesDrawTheSetsGlyphs) {
   Screen screen;
   screen.SetInk(15);
@@ -116,7 +117,7 @@ TEST(TerminalCharset, PresenterFramesDrawTheSetsGlyphs) {
   screen.WriteText(ToCp866(kLine));
   for (const SetCase& set : kSets) {
     const TerminalCharset charset = TerminalCharset::ForCodeset(set.codeset);
-    TerminalPresenter presenter(ColourDepth::kSixteen, &charset);
+    TerminalPresenter presenter(ColourDepth::kNone, &charset);
     std::string bytes;
     presenter.Frame(screen, bytes);
     const std::string utf8 = ToUtf8(bytes, set.iconv_name);
