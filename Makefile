@@ -12,11 +12,12 @@ deps-test:
 	@bash scripts/install-deps.sh test
 
 # The program alone. A fresh build tree is configured without the tests,
-# benchmarks and fuzz targets (whose libraries may be missing); a tree that
-# `make test` configured keeps them, and only the program is built here.
+# benchmarks and fuzz targets (whose libraries may be missing), and without
+# warnings as errors (a newer compiler may warn about more); a tree that
+# `make test` configured keeps its settings, and only the program is built here.
 build: deps
 	@test -f build/release/CMakeCache.txt || cmake --preset release -DSPIRAL_TESTS=OFF \
-	  -DSPIRAL_BENCH=OFF >/dev/null
+	  -DSPIRAL_BENCH=OFF -DSPIRAL_WERROR=OFF >/dev/null
 	cmake --build --preset release -j $(JOBS) --target spiral
 
 run: build
@@ -24,7 +25,7 @@ run: build
 
 # Everything: the program, the tests, the benchmarks and the clang fuzz build.
 build-all: deps-test
-	cmake --preset release -DSPIRAL_TESTS=ON -DSPIRAL_BENCH=ON >/dev/null
+	cmake --preset release -DSPIRAL_TESTS=ON -DSPIRAL_BENCH=ON -DSPIRAL_WERROR=ON >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
 test: test-release test-asan

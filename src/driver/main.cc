@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "terminal/speaker.h"
 #include "terminal/terminal_backend.h"
 #include "terminal/terminal_charset.h"
+#include "terminal/terminal_modes.h"
 #include "terminal/terminal_presenter.h"
 #include "trace/search_files.h"
 
@@ -36,6 +38,8 @@ constexpr int kExitInputClosed = 1;
 constexpr int kExitNoTerminal = 2;
 constexpr int kExitOutputFailed = 4;
 constexpr int kExitTraceOrPlot = 5;
+constexpr int kExitSetupFailed = 6;
+constexpr int kExitInternalError = 7;
 
 // A descriptor among 0-2 that was closed when we were started would be
 // handed to the first file the program opens (the wake-up pipe: the program
@@ -89,6 +93,16 @@ driver::PlainNotice PlainNoticeFor(const screen::TerminalCharset& charset) {
   };
 }
 
+// The terminal as it was, and whether it could be made so: a terminal left
+// in raw mode is said on standard error.
+void FinishTerminal(screen::TerminalBackend& backend, const screen::TerminalCharset& charset) {
+  backend.Finish();
+  if (backend.restore_error() != 0) {
+    Complain(charset, std::string("spiral: не удалось восстановить режим терминала: ") +
+                          std::strerror(backend.restore_error()) + "\n");
+  }
+}
+
 int Run(driver::ProgramState& state, engine::SearchObserver* observer,
         const screen::TerminalCharset& charset, bool takes_control_sequences) {
   // Effects mode sounds tones; the plain mode never does and skips opening
@@ -105,22 +119,27 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer,
     std::unique_ptr<driver::ModeStages> stages =
         state.EffectsMode ? driver::MakeEffectsStages(console)
                           : driver::MakePlainStages(console, PlainNoticeFor(charset));
-    const int code = stages == nullptr ? 0 : driver::RunSearchCycle(state, *stages, observer);
+    const int code = driver::RunSearchCycle(state, *stages, observer);
     // The last page goes out here: losing it is an error too.
-    backend.Finish();
+    FinishTerminal(backend, charset);
     return backend.write_error() != 0 ? OutputFailedEnd(backend.write_error()) : code;
   } catch (const screen::OutputFailed& error) {
-    backend.Finish();
+    FinishTerminal(backend, charset);
     return OutputFailedEnd(error.error_number());
   } catch (const screen::InputClosed&) {
     // The terminal first, so that the message lands below the last screen.
-    backend.Finish();
+    FinishTerminal(backend, charset);
     Complain(charset, "spiral: ввод закончился\n");
     return kExitInputClosed;
-  } catch (const std::exception& error) {
-    backend.Finish();
+  } catch (const screen::SetupFailed& error) {
+    // Raw mode again after a stop failed.
+    FinishTerminal(backend, charset);
     Complain(charset, std::string("spiral: ") + error.what() + "\n");
-    return kExitInputClosed;
+    return kExitSetupFailed;
+  } catch (const std::exception& error) {
+    FinishTerminal(backend, charset);
+    Complain(charset, std::string("spiral: внутренняя ошибка: ") + error.what() + "\n");
+    return kExitInternalError;
   }
 }
 
@@ -169,7 +188,14 @@ int main(int argc, char** argv) {
       return kExitTraceOrPlot;
     }
   }
-  int code = Run(state, files.get(), charset, takes_control_sequences);
+  int code = 0;
+  try {
+    code = Run(state, files.get(), charset, takes_control_sequences);
+  } catch (const screen::SetupFailed& error) {
+    // The terminal backend could not be made; what it had set is undone.
+    Complain(charset, std::string("spiral: ") + error.what() + "\n");
+    code = kExitSetupFailed;
+  }
   if (files != nullptr) {
     // A failed write is said once the terminal has been left as it was.
     const std::string error = files->Close();

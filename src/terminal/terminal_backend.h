@@ -79,6 +79,8 @@ class TerminalBackend : public ConsoleBackend {
   // The errno of the first failed write to the output, or 0. A terminal
   // that hung up (EIO) is not counted: that is the end of the input.
   int write_error() const { return write_error_; }
+  // The errno of a failed restore of the terminal's settings in Finish, or 0.
+  int restore_error() const { return modes_.restore_error(); }
 
   // Polls the keyboard at most once a millisecond of monotonic time: a key
   // that arrives is reported within about 1 ms, not necessarily by the very

@@ -201,14 +201,30 @@ std::string LeaveBytes(int exit_row, int terminal_rows) {
   return bytes;
 }
 
+SetupFailed::SetupFailed(const char* call, int error_number)
+    : std::runtime_error(std::string("не удалось настроить терминал: ") + call + ": " +
+                         std::strerror(error_number)) {}
+
+namespace {
+
+// tcsetattr, again when a signal interrupted it; the errno of a failure, or 0.
+int SetTermios(int fd, int when, const termios& settings) {
+  while (::tcsetattr(fd, when, &settings) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
 TerminalModes::TerminalModes(int in_fd, int out_fd, bool output_is_terminal)
     : in_fd_(in_fd), out_fd_(out_fd), output_is_terminal_(output_is_terminal) {
   input_is_terminal_ = ::isatty(in_fd_) == 1;
   int fds[2];
-  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-    wake_read_ = fds[0];
-    wake_write_ = fds[1];
-  }
+  // Without the pipe a resize or a resume could not wake a wait.
+  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) throw SetupFailed("pipe2", errno);
+  wake_read_ = fds[0];
+  wake_write_ = fds[1];
 }
 
 TerminalModes::~TerminalModes() {
@@ -232,7 +248,12 @@ void TerminalModes::Enter() {
   g_state.has_termios = input_is_terminal_ && ::tcgetattr(in_fd_, &g_state.saved) == 0;
   // Nothing to undo on the terminal until the caller's first frame.
   SetSignalLeaveBytes("");
-  Reenter();
+  try {
+    Reenter();
+  } catch (const SetupFailed&) {
+    Leave("");
+    throw;
+  }
   stack_t stack{};
   stack.ss_sp = g_handler_stack;
   stack.ss_size = sizeof g_handler_stack;
@@ -266,7 +287,9 @@ void TerminalModes::Reenter() {
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  ::tcsetattr(in_fd_, TCSANOW, &raw);
+  if (const int error = SetTermios(in_fd_, TCSANOW, raw); error != 0) {
+    throw SetupFailed("tcsetattr", error);
+  }
 }
 
 void TerminalModes::Leave(std::string_view leave_bytes) {
@@ -277,7 +300,7 @@ void TerminalModes::Leave(std::string_view leave_bytes) {
     // Keys typed but not read are the program's, not the shell's: a
     // leftover Up and Enter would run the last command again.
     ::tcflush(in_fd_, TCIFLUSH);
-    ::tcsetattr(in_fd_, TCSADRAIN, &g_state.saved);
+    restore_error_ = SetTermios(in_fd_, TCSADRAIN, g_state.saved);
   }
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     if (g_state.installed[i]) ::sigaction(kSignals[i], &g_state.previous[i], nullptr);

@@ -10,10 +10,18 @@
 #ifndef SPIRAL_TERMINAL_TERMINAL_MODES_H_
 #define SPIRAL_TERMINAL_TERMINAL_MODES_H_
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace screen {
+
+// The terminal could not be put into the program's modes (a system call
+// failed); the program cannot run on it and ends with its own exit code.
+class SetupFailed : public std::runtime_error {
+ public:
+  SetupFailed(const char* call, int error_number);
+};
 
 // Sent once at start (and again after a resume): modified keys in xterm's
 // modifyOtherKeys mode 1 and the kitty keyboard protocol, autowrap off.
@@ -38,6 +46,7 @@ class TerminalModes {
  public:
   // in_fd is put into raw mode when it is a terminal; output_is_terminal says
   // whether mode bytes go to out_fd. The descriptors stay the caller's.
+  // Throws SetupFailed when the wake-up pipe cannot be made.
   TerminalModes(int in_fd, int out_fd, bool output_is_terminal);
   ~TerminalModes();
   TerminalModes(const TerminalModes&) = delete;
@@ -46,14 +55,19 @@ class TerminalModes {
   // Raw mode and signal handlers. The mode bytes are not written here: the
   // caller sends kEnterModes with its first frame and sets the leave bytes
   // then (until it does, a signal restores termios and writes nothing).
+  // Throws SetupFailed when raw mode cannot be set (everything undone).
   void Enter();
   // Restores termios and the previous signal handlers after writing
-  // leave_bytes (when the output is a terminal). Idempotent.
+  // leave_bytes (when the output is a terminal). Idempotent. A termios that
+  // could not be restored is kept as restore_error().
   void Leave(std::string_view leave_bytes);
 
   // Raw mode again after a resume (the handler for SIGTSTP restored the
-  // terminal before the stop).
+  // terminal before the stop). Throws SetupFailed when it cannot be set.
   void Reenter();
+
+  // The errno of a failed termios restore in Leave, or 0.
+  int restore_error() const { return restore_error_; }
 
   // What the restoring handlers write if a signal ends or stops the program
   // now; the caller keeps it in step with the screen (where the cursor goes).
@@ -74,8 +88,6 @@ class TerminalModes {
   // call, so a caller that polls in a tight loop can ask on every turn.
   bool EventsPending() const;
 
-  bool input_is_terminal() const { return input_is_terminal_; }
-
   // The terminal's suspend key (Ctrl+Z unless changed with stty), or -1 when
   // the terminal has none or the modes are not entered.
   int suspend_key() const;
@@ -93,6 +105,7 @@ class TerminalModes {
   bool entered_ = false;
   int wake_read_ = -1;
   int wake_write_ = -1;
+  int restore_error_ = 0;
 };
 
 }  // namespace screen

@@ -4,7 +4,8 @@
 # form feeds, the answers echoed; the default search for function 1 reports
 # its figures and ends with exit code 0; an overflow ends with exit code 3;
 # input that ends at a prompt ends with exit code 1 and a message; a TERM
-# during a search writes the page in progress.
+# during a search writes the page in progress; a terminal that cannot be set
+# up ends with exit code 6 and a message.
 # Usage: plain_pipe_test.sh <path to spiral>
 set -u
 
@@ -126,6 +127,16 @@ rc=$?
 expect_line "  Погрешность.............0.00001" TERM
 [[ $(tail -n 1 "$work/out") == "  Пожалуйста, подождите..." ]] ||
   fail "TERM: the last line is '$(tail -n 1 "$work/out")'"
+
+# --- A terminal that cannot be set up ----------------------------------------
+# With four descriptors and three in use, the wake-up pipe cannot be made:
+# a message of its own and exit code 6, nothing on standard output.
+bash -c 'ulimit -n 4 && exec "$0" nocool' "$spiral" </dev/null >"$work/out" 2>"$work/err"
+rc=$?
+[[ $rc == 6 ]] || fail "set-up failure: exit code $rc, not 6"
+grep -qF "spiral: не удалось настроить терминал: pipe2:" "$work/err" ||
+  fail "set-up failure: standard error is '$(cat "$work/err")'"
+[[ -s $work/out ]] && fail "set-up failure: output was written"
 
 if ((failures > 0)); then
   echo "$failures failure(s)" >&2
