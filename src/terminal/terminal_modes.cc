@@ -300,7 +300,9 @@ void TerminalModes::Leave(std::string_view leave_bytes) {
     // Keys typed but not read are the program's, not the shell's: a
     // leftover Up and Enter would run the last command again.
     ::tcflush(in_fd_, TCIFLUSH);
-    restore_error_ = SetTermios(in_fd_, TCSADRAIN, g_state.saved);
+    // A terminal that hung up (EIO) has no settings left to restore.
+    const int error = SetTermios(in_fd_, TCSADRAIN, g_state.saved);
+    restore_error_ = error == EIO ? 0 : error;
   }
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     if (g_state.installed[i]) ::sigaction(kSignals[i], &g_state.previous[i], nullptr);

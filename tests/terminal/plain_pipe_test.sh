@@ -130,8 +130,13 @@ expect_line "  Погрешность.............0.00001" TERM
 
 # --- A terminal that cannot be set up ----------------------------------------
 # With four descriptors and three in use, the wake-up pipe cannot be made:
-# a message of its own and exit code 6, nothing on standard output.
-bash -c 'ulimit -n 4 && exec "$0" nocool' "$spiral" </dev/null >"$work/out" 2>"$work/err"
+# a message of its own and exit code 6, nothing on standard output. (The
+# loader still opens one library at a time.) Descriptors inherited past 2
+# are closed first.
+bash -c 'for fd in /proc/self/fd/*; do
+           fd=${fd##*/}; ((fd > 2)) && eval "exec $fd>&-"
+         done
+         ulimit -n 4 && exec "$0" nocool' "$spiral" </dev/null >"$work/out" 2>"$work/err"
 rc=$?
 [[ $rc == 6 ]] || fail "set-up failure: exit code $rc, not 6"
 grep -qF "spiral: не удалось настроить терминал: pipe2:" "$work/err" ||
