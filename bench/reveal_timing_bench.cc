@@ -204,9 +204,10 @@ int main() {
       std::fflush(stdout);
     };
     for (int picture = 1; picture <= 5; ++picture) {
-      measure("present_picture", picture, [&] { screen::PresentPicture(console, picture, 1); });
+      measure("present_picture", picture,
+              [&] { screen::PresentPicture(console, static_cast<screen::Picture>(picture), 1); });
       for (int box = picture; box <= (picture == 5 ? 6 : picture); ++box) {
-        measure("open_box", box, [&] { screen::OpenBox(console, box); });
+        measure("open_box", box, [&] { screen::OpenBox(console, static_cast<screen::Box>(box)); });
       }
     }
 

@@ -1,25 +1,7 @@
 #include "dialogs/menu_selector.h"
 
-#include "screen/reveal_effects.h"
-
 namespace dialogs {
 namespace {
-
-// Every item spans the same columns of both menu boxes.
-constexpr int kItemLeft = 23;
-constexpr int kItemRight = 56;
-
-struct ItemRows {
-  int top;
-  int bottom;
-};
-
-// Function menu: three rows per formula, five rows apart from row 7 on.
-// What-next menu: one row per item, two rows apart from row 10 on.
-ItemRows RowsOfItem(int menu, int item) {
-  if (menu == 1) return {5 * item + 2, 5 * item + 4};
-  return {8 + 2 * item, 8 + 2 * item};
-}
 
 struct Look {
   int background;
@@ -27,20 +9,18 @@ struct Look {
   int delay_ms;
 };
 
-constexpr Look kNormal{1, 7, 1};
-constexpr Look kHighlighted{2, 14, 3};
-constexpr Look kBlinkFirst{4, 12, 0};
-constexpr Look kBlinkSecond{6, 14, 0};
+constexpr Look kNormal{screen::kBlue, screen::kLightGrey, 1};
+constexpr Look kHighlighted{screen::kGreen, screen::kYellow, 3};
+constexpr Look kBlinkFirst{screen::kRed, screen::kLightRed, 0};
+constexpr Look kBlinkSecond{screen::kBrown, screen::kYellow, 0};
 
-void Paint(screen::Console& console, int menu, int item, Look look) {
-  ItemRows rows = RowsOfItem(menu, item);
-  screen::DissolveArea(console, menu, kItemLeft, kItemRight, rows.top, rows.bottom, look.background,
-                       look.ink, look.delay_ms);
+void Paint(screen::Console& console, screen::Menu menu, int item, Look look) {
+  screen::PaintMenuItem(console, menu, item, look.background, look.ink, look.delay_ms);
 }
 
 }  // namespace
 
-int SelectMenuItem(screen::Console& console, int menu, int start) {
+int SelectMenuItem(screen::Console& console, screen::Menu menu, int start) {
   int current = start;
   int code = 0;
   do {
@@ -67,7 +47,7 @@ int SelectMenuItem(screen::Console& console, int menu, int start) {
   return current;
 }
 
-void BlinkChosenItem(screen::Console& console, int menu, int item) {
+void BlinkChosenItem(screen::Console& console, screen::Menu menu, int item) {
   for (int i = 0; i < 4; ++i) {
     Paint(console, menu, item, kBlinkFirst);
     console.Wait(80);

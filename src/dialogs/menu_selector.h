@@ -3,15 +3,16 @@
 #define SPIRAL_DIALOGS_MENU_SELECTOR_H_
 
 #include "console/console.h"
+#include "screen/reveal_effects.h"
 
 namespace dialogs {
 
-// Menu 1 the function menu, 2 the what-next menu; item start shows the
-// highlight. Returns the item chosen with Enter, 1 to 3.
-int SelectMenuItem(screen::Console& console, int menu, int start);
+// Item start of the menu shows the highlight. Returns the item chosen with
+// Enter, 1 to 3.
+int SelectMenuItem(screen::Console& console, screen::Menu menu, int start);
 
 // The confirmation blink; leaves the item yellow on brown.
-void BlinkChosenItem(screen::Console& console, int menu, int item);
+void BlinkChosenItem(screen::Console& console, screen::Menu menu, int item);
 
 }  // namespace dialogs
 

@@ -117,7 +117,7 @@ void ParameterDialog(screen::Console& console, int row, engine::Real& first, eng
   console.Wait(500);
   console.ClearScreen();
   console.Wait(500);
-  screen::OpenBox(console, row + 1);
+  screen::OpenBox(console, screen::ParameterDialogBox(row));
 
   const engine::ParameterRow& defaults = engine::DefaultParameterTable().row(row);
   // Row 4 asks for the tolerance (the second value) before the step.

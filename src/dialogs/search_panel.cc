@@ -72,15 +72,16 @@ long ElapsedHundredths(const engine::ClockReading& start, const screen::TimeOfDa
   return e;
 }
 
-void ShowSearchData(screen::Console& console, engine::Real left1, engine::Real right1,
-                    engine::Real left2, engine::Real right2, engine::Real left3,
-                    engine::Real right3, engine::Real tolerance) {
+void ShowSearchData(screen::Console& console, const engine::ParameterTable& table,
+                    engine::Real tolerance) {
   NumberTextBuffer buffers[7];
-  const std::string_view limits[6] = {
-      NumberTextInto(left1, 18, buffers[0]), NumberTextInto(right1, 18, buffers[1]),
-      NumberTextInto(left2, 18, buffers[2]), NumberTextInto(right2, 18, buffers[3]),
-      NumberTextInto(left3, 18, buffers[4]), NumberTextInto(right3, 18, buffers[5]),
-  };
+  std::string_view limits[6];
+  for (int variable = 1; variable <= 3; ++variable) {
+    const engine::ParameterRow& row = table.row(variable);
+    const std::size_t i = static_cast<std::size_t>(2 * (variable - 1));
+    limits[i] = NumberTextInto(row.first, 18, buffers[i]);
+    limits[i + 1] = NumberTextInto(row.second, 18, buffers[i + 1]);
+  }
   const std::string_view tolerance_text = NumberTextInto(tolerance, 19, buffers[6]);
   static constexpr int kLimitRows[6] = {9, 10, 13, 14, 17, 18};
 

@@ -9,13 +9,13 @@
 
 namespace dialogs {
 
-// The data column: the six limits (rows 9, 10, 13, 14, 17, 18, columns 9-26)
-// and the tolerance (row 21, columns 7-25) in white, revealed together one
-// column every 60 ms with a 10 ms click of 50 Hz (about 1.3 s in all). The
-// search screen must be on display with the background colour black.
-void ShowSearchData(screen::Console& console, engine::Real left1, engine::Real right1,
-                    engine::Real left2, engine::Real right2, engine::Real left3,
-                    engine::Real right3, engine::Real tolerance);
+// The data column: the six limits of the table's rows 1-3 (rows 9, 10, 13,
+// 14, 17, 18, columns 9-26) and the tolerance (row 21, columns 7-25) in
+// white, revealed together one column every 60 ms with a 10 ms click of 50 Hz
+// (about 1.3 s in all). The search screen must be on display with the
+// background colour black.
+void ShowSearchData(screen::Console& console, const engine::ParameterTable& table,
+                    engine::Real tolerance);
 
 // One progress report of the engine: every field in white on black, the
 // elapsed time since report.start in white on blue, the coordinate digits in

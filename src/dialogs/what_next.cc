@@ -7,10 +7,6 @@
 namespace dialogs {
 namespace {
 
-constexpr int kWhatNextBox = 6;
-constexpr int kWhatNextMenu = 2;
-constexpr int kHelpPicture = 5;
-
 enum Item { kRepeat = 1, kQuit = 2, kHelp = 3 };
 
 }  // namespace
@@ -20,9 +16,10 @@ WhatNextChoice WhatNextMenu(screen::Console& console) {
   do {
     // Each return from the help brings the menu back freshly opened with the
     // first item highlighted.
-    screen::OpenBox(console, kWhatNextBox);
-    screen::DissolveArea(console, kWhatNextMenu, 23, 56, 10, 10, 2, 14, 3);
-    choice = SelectMenuItem(console, kWhatNextMenu, kRepeat);
+    screen::OpenBox(console, screen::Box::kWhatNext);
+    screen::PaintMenuItem(console, screen::Menu::kWhatNext, kRepeat, screen::kGreen,
+                          screen::kYellow, 3);
+    choice = SelectMenuItem(console, screen::Menu::kWhatNext, kRepeat);
     if (choice == kHelp) ShowHelp(console);
   } while (choice == kHelp);
   if (choice == kQuit) {
@@ -33,7 +30,7 @@ WhatNextChoice WhatNextMenu(screen::Console& console) {
 }
 
 void ShowHelp(screen::Console& console) {
-  screen::PresentPicture(console, kHelpPicture, 1);
+  screen::PresentPicture(console, screen::Picture::kHelp, 1);
   // No flush first: a key pressed while the help was drawn ends it at once.
   // Of an extended key only the prefix is taken; the menu's flush drops the
   // rest.

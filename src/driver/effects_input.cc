@@ -13,7 +13,7 @@ void EffectsInputStage(screen::Console& console, ProgramState& state) {
   screen::ShowIntroAndChoiceBox(console, state.IntroShown);
   // The menu starts on function 1 on every search, not on the last choice.
   state.SearchState.FunctionChoice =
-      static_cast<std::uint8_t>(dialogs::SelectMenuItem(console, 1, 1));
+      static_cast<std::uint8_t>(dialogs::SelectMenuItem(console, screen::Menu::kFunction, 1));
   for (int row = 1; row <= 4 && !state.AllDefaults; ++row) {
     engine::ParameterRow& values = state.ParameterTable.row(row);
     dialogs::ParameterDialog(console, row, values.first, values.second, state.AllDefaults);

@@ -15,7 +15,6 @@
 namespace driver {
 namespace {
 
-constexpr int kSearchScreenPicture = 4;
 using screen::kBlack;
 using screen::kLightRed;
 
@@ -59,11 +58,9 @@ class EffectsStages : public ModeStages {
   void Input(ProgramState& state) override { EffectsInputStage(console_, state); }
 
   void SearchScreen(ProgramState& state) override {
-    const engine::ParameterTable& table = state.ParameterTable;
-    screen::PresentPicture(console_, kSearchScreenPicture, state.SearchState.FunctionChoice);
-    dialogs::ShowSearchData(console_, table.row(1).first, table.row(1).second, table.row(2).first,
-                            table.row(2).second, table.row(3).first, table.row(3).second,
-                            state.SearchState.Tolerance);
+    screen::PresentPicture(console_, screen::Picture::kSearchScreen,
+                           state.SearchState.FunctionChoice);
+    dialogs::ShowSearchData(console_, state.ParameterTable, state.SearchState.Tolerance);
     console_.Wait(1000);
     console_.Tone(1000, 50);
     console_.Wait(50);

@@ -8,9 +8,6 @@ namespace {
 constexpr int kFlashes = 71;
 constexpr int kFlashMs = 20;
 
-// Rows per column of the console (25 / 80 = 5 / 16), as in OpenBox.
-int ScaledRow(int column) { return column * 5 / 16; }
-
 void WriteSpaceAt(Console& console, int column, int row) {
   console.MoveCursor(column, row);
   console.WriteChar(' ');
@@ -29,23 +26,23 @@ void ShowIntroAndChoiceBox(Console& console, bool& intro_shown) {
       console.ClearScreen();
       console.Wait(kFlashMs);
     }
-    console.SetBackground(4);
+    console.SetBackground(kRed);
     console.ClearScreen();
     console.Wait(1000);
-    PresentPicture(console, 1, 1);
+    PresentPicture(console, Picture::kBanner1, 1);
     console.Wait(1000);
-    PresentPicture(console, 2, 1);
+    PresentPicture(console, Picture::kBanner2, 1);
     console.Wait(1000);
-    PresentPicture(console, 3, 1);
+    PresentPicture(console, Picture::kBanner3, 1);
     console.Wait(2000);
     intro_shown = true;
   }
-  OpenBox(console, 1);
-  DissolveArea(console, 1, 23, 56, 7, 9, 2, 14, 2);
+  OpenBox(console, Box::kChoice);
+  PaintMenuItem(console, Menu::kFunction, 1, kGreen, kYellow, 2);
 }
 
 void Farewell(Console& console) {
-  console.SetBackground(0);
+  console.SetBackground(kBlack);
   // Rings from the outline of columns 5-76 x rows 1-23 in to the centre;
   // the hum falls and is not silenced between rings.
   for (int s = 5; s <= 40; ++s) {

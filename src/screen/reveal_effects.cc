@@ -14,7 +14,6 @@ constexpr std::uint8_t kFullBlock = 219;
 constexpr std::uint8_t kSmallYo = 241;         // "ё"
 constexpr std::uint8_t kThinHorizontal = 196;  // "─"
 
-
 // The ink "unchanged": the cell is written in whatever ink the last cell set.
 constexpr int kKeepInk = -1;
 
@@ -37,20 +36,20 @@ void ApplyInk(Console& console, int ink) {
 }
 
 // Ink of a box cell by the character stored there; row is the console row.
-int BoxInk(int box, std::uint8_t ch, int row) {
-  if (box == 1) {
+int BoxInk(Box box, std::uint8_t ch, int row) {
+  if (box == Box::kChoice) {
     if (IsDoubleFrame(ch)) return kLightBlue;
     if (IsRussianLetter(ch)) return kWhite;
     return kLightGrey;
   }
-  if (box <= 5) {
+  if (box != Box::kWhatNext) {
     const int title_ink = row == 6 ? kWhite : kLightGrey;
     if (IsDoubleFrame(ch) || IsSingleFrame(ch)) return kLightBlue;
     if (IsRussianLetter(ch) || ch == ':' || ch == '(' || ch == ')' || (ch >= 'E' && ch <= 'T')) {
       return title_ink;
     }
     if (ch == kFullBlock) return kBlack;
-    if (box <= 4 && (ch == '#' || ch == 'x')) return title_ink;
+    if (box != Box::kToleranceStep && (ch == '#' || ch == 'x')) return title_ink;
     return kKeepInk;
   }
   if (IsDoubleFrame(ch)) return kLightBlue;
@@ -82,17 +81,22 @@ int HelpBoxInk(std::uint8_t ch, int row) {
   return kKeepInk;
 }
 
-const StoredPicture& BoxPicture(int box) {
+const StoredPicture& BoxPicture(Box box) {
   switch (box) {
-    case 1:
+    case Box::kChoice:
       return ChoiceBox();
-    case 5:
+    case Box::kToleranceStep:
       return ToleranceStepBox();
-    case 6:
+    case Box::kWhatNext:
       return WhatNextBox();
     default:
       return ParameterBox();
   }
+}
+
+// The parameter boxes show their variable's digit where the picture has "#".
+bool IsParameterBoxOfVariable(Box box) {
+  return box == Box::kParameterX1 || box == Box::kParameterX2 || box == Box::kParameterX3;
 }
 
 struct PresentedPicture {
@@ -101,19 +105,24 @@ struct PresentedPicture {
   int starting_ink;  // kKeepInk: the ink stays as it is
 };
 
-PresentedPicture PictureEntry(int picture) {
+PresentedPicture PictureEntry(Picture picture) {
   switch (picture) {
-    case 1:
-      return {Banner1(), 1, 14};
-    case 2:
-      return {Banner2(), 2, 10};
-    case 3:
-      return {Banner3(), 3, 11};
-    case 4:
-      return {SearchScreen(), 0, kKeepInk};
+    case Picture::kBanner1:
+      return {Banner1(), kBlue, kYellow};
+    case Picture::kBanner2:
+      return {Banner2(), kGreen, kLightGreen};
+    case Picture::kBanner3:
+      return {Banner3(), kCyan, kLightCyan};
+    case Picture::kSearchScreen:
+      return {SearchScreen(), kBlack, kKeepInk};
     default:
-      return {HelpBox(), 0, kKeepInk};
+      return {HelpBox(), kBlack, kKeepInk};
   }
+}
+
+bool IsBanner(Picture picture) {
+  return picture == Picture::kBanner1 || picture == Picture::kBanner2 ||
+         picture == Picture::kBanner3;
 }
 
 bool Inside(const StoredPicture& picture, int x, int y) {
@@ -121,19 +130,16 @@ bool Inside(const StoredPicture& picture, int x, int y) {
          y < picture.top + picture.height;
 }
 
-// Rows per column of the console (25 / 80 = 5 / 16), kept exact in integers.
-int ScaledRow(int column) { return column * 5 / 16; }
-
 // One cell of a picture under the falling curtain; the cursor is at (c, r).
-void DrawPictureCell(Console& console, int picture, const StoredPicture& stored, int function,
+void DrawPictureCell(Console& console, Picture picture, const StoredPicture& stored, int function,
                      int c, int r) {
   const std::uint8_t ch = StoredChar(stored, c, r);
-  if (picture <= 3) {
+  if (IsBanner(picture)) {
     console.WriteChar(ch);
     return;
   }
   console.SetBackground(kBlue);
-  if (picture == 4) {
+  if (picture == Picture::kSearchScreen) {
     if (ch == '#') {
       // The chosen function's formula, taken from the ChoiceBox one column
       // to the left, so it appears one column right of the menu's.
@@ -153,9 +159,16 @@ void DrawPictureCell(Console& console, int picture, const StoredPicture& stored,
 
 }  // namespace
 
-void DissolveArea(Console& console, int menu, int x1, int x2, int y1, int y2, int background,
+Box ParameterDialogBox(int row) { return static_cast<Box>(static_cast<int>(Box::kChoice) + row); }
+
+MenuItemCells CellsOfMenuItem(Menu menu, int item) {
+  if (menu == Menu::kFunction) return {23, 56, 5 * item + 2, 5 * item + 4};
+  return {23, 56, 8 + 2 * item, 8 + 2 * item};
+}
+
+void DissolveArea(Console& console, Menu menu, int x1, int x2, int y1, int y2, int background,
                   int ink, int delay_ms) {
-  const StoredPicture& box = menu == 1 ? ChoiceBox() : WhatNextBox();
+  const StoredPicture& box = menu == Menu::kFunction ? ChoiceBox() : WhatNextBox();
   // Character x - x1 + 4 of the stored row (1-based): the box's own cell
   // when x1 is three columns right of its frame.
   auto cell = [&](int x, int y) {
@@ -179,9 +192,15 @@ void DissolveArea(Console& console, int menu, int x1, int x2, int y1, int y2, in
   }
 }
 
-void OpenBox(Console& console, int box) {
+void PaintMenuItem(Console& console, Menu menu, int item, int background, int ink, int delay_ms) {
+  const MenuItemCells cells = CellsOfMenuItem(menu, item);
+  DissolveArea(console, menu, cells.left, cells.right, cells.top, cells.bottom, background, ink,
+               delay_ms);
+}
+
+void OpenBox(Console& console, Box box) {
   const StoredPicture& stored = BoxPicture(box);
-  const bool has_variable = box >= 2 && box <= 4;
+  const bool has_variable = IsParameterBoxOfVariable(box);
   for (int s = 40; s >= 1; --s) {
     // The hum rises step by step and is never silenced in between.
     console.ToneOn(60 - s);
@@ -194,7 +213,9 @@ void OpenBox(Console& console, int box) {
           console.SetBackground(kBlue);
           console.MoveCursor(x, y);
           ApplyInk(console, BoxInk(box, ch, y));
-          if (has_variable && ch == '#') ch = static_cast<std::uint8_t>('0' + box - 1);
+          if (has_variable && ch == '#') {
+            ch = static_cast<std::uint8_t>('0' + static_cast<int>(box) - 1);
+          }
           console.WriteChar(ch);
         } else if (x < 80 && y >= 1 && y < 25) {
           console.SetBackground(kBlack);
@@ -217,7 +238,7 @@ void OpenBox(Console& console, int box) {
   console.ToneOff();
 }
 
-void PresentPicture(Console& console, int picture, int function) {
+void PresentPicture(Console& console, Picture picture, int function) {
   const PresentedPicture entry = PictureEntry(picture);
   const StoredPicture& stored = entry.picture;
   std::array<int, kColumns + 1> depth{};  // by console column, 1-based

@@ -30,8 +30,8 @@ void OpenMenu(TestConsole& sc, int menu) {
     bool intro_shown = true;
     screen::ShowIntroAndChoiceBox(sc.console, intro_shown);
   } else {
-    screen::OpenBox(sc.console, 6);
-    screen::DissolveArea(sc.console, 2, 23, 56, 10, 10, 2, 14, 3);
+    screen::OpenBox(sc.console, screen::Box::kWhatNext);
+    screen::DissolveArea(sc.console, screen::Menu::kWhatNext, 23, 56, 10, 10, 2, 14, 3);
   }
   sc.StartKeysAt(sc.backend.now_ms() + 100);
 }
@@ -80,7 +80,7 @@ TEST_P(SelectMenuItemCase, ChoosesAndLeavesTheColours) {
   OpenMenu(sc, c.menu);
   int tones_before = sc.CountTones(500, 20);
   Script(sc, c.keys);
-  EXPECT_EQ(SelectMenuItem(sc.console, c.menu, 1), c.chosen);
+  EXPECT_EQ(SelectMenuItem(sc.console, static_cast<screen::Menu>(c.menu), 1), c.chosen);
   EXPECT_EQ(sc.CountTones(500, 20) - tones_before, c.error_tones);
   EXPECT_EQ(sc.backend.pending_keys(), 0u);
   for (int item = 1; item <= 3; ++item) {
@@ -119,7 +119,7 @@ TEST(SelectMenuItem, KeysPressedDuringAMoveAreLost) {
   sc.backend.PressExtendedKey(screen::kScanDown, t + 400);
   sc.backend.PressKey('x', t + 600);
   sc.backend.PressKey(screen::kEnter, t + 1500);
-  EXPECT_EQ(SelectMenuItem(sc.console, 1, 1), 2);
+  EXPECT_EQ(SelectMenuItem(sc.console, screen::Menu::kFunction, 1), 2);
   EXPECT_EQ(sc.CountTones(500, 20), 0);
 }
 
@@ -132,7 +132,7 @@ TEST(SelectMenuItem, BlinksFourTimesBeforeReturning) {
     if (ms > 0) waits.push_back(ms);
   };
   sc.Key(screen::kEnter);
-  EXPECT_EQ(SelectMenuItem(sc.console, 2, 1), 1);
+  EXPECT_EQ(SelectMenuItem(sc.console, screen::Menu::kWhatNext, 1), 1);
   // The blink's own waits only: its repaints have no delay per cell.
   EXPECT_EQ(waits, (std::vector<int>{80, 50, 80, 50, 80, 50, 80, 50}));
   EXPECT_EQ(sc.backend.now_ms(), enter_ms + 4 * (80 + 50));
@@ -147,7 +147,7 @@ TEST(SelectMenuItem, AMoveRepaintsOldItemQuicklyAndNewItemSlowly) {
   };
   sc.ExtendedKey(screen::kScanDown);
   sc.Key(screen::kEnter);
-  EXPECT_EQ(SelectMenuItem(sc.console, 1, 1), 2);
+  EXPECT_EQ(SelectMenuItem(sc.console, screen::Menu::kFunction, 1), 2);
   std::vector<int> expected(181, 1);
   expected.insert(expected.end(), 181, 3);
   EXPECT_EQ(waits, expected);

@@ -162,9 +162,7 @@ TEST(ShowSearchData, DefaultsRevealedColumnByColumnWithClicks) {
     columns_at_pause.push_back(written);
     tolerance_at_pause.push_back(t.screen.at(25, 21).ch != ' ');
   };
-  ShowSearchData(t.console, Real::Constant(-10), Real::Constant(10), Real::Constant(-10),
-                 Real::Constant(10), Real::Constant(-10), Real::Constant(10),
-                 Real::Constant(0.00001L));
+  ShowSearchData(t.console, engine::DefaultParameterTable(), Real::Constant(0.00001L));
 
   for (int row : {9, 13, 17}) EXPECT_EQ(t.Text(row, 9, 26), "-10.00000000000000") << row;
   for (int row : {10, 14, 18}) EXPECT_EQ(t.Text(row, 9, 26), "10.000000000000000") << row;
@@ -193,6 +191,23 @@ TEST(ShowSearchData, DefaultsRevealedColumnByColumnWithClicks) {
     EXPECT_EQ(tone.duration(), 10);
   }
   EXPECT_EQ(t.backend.now_ms(), 18 * 70);
+}
+
+TEST(ShowSearchData, EachVariablesLimitsOnItsOwnRows) {
+  screen::TestConsole t;
+  engine::ParameterTable table = engine::DefaultParameterTable();
+  for (int variable = 1; variable <= 3; ++variable) {
+    table.row(variable).first = Real::Constant(-variable);
+    table.row(variable).second = Real::Constant(variable);
+  }
+  ShowSearchData(t.console, table, Real::Constant(0.25L));
+  EXPECT_EQ(t.Text(9, 9, 12), "-1.0");
+  EXPECT_EQ(t.Text(10, 9, 11), "1.0");
+  EXPECT_EQ(t.Text(13, 9, 12), "-2.0");
+  EXPECT_EQ(t.Text(14, 9, 11), "2.0");
+  EXPECT_EQ(t.Text(17, 9, 12), "-3.0");
+  EXPECT_EQ(t.Text(18, 9, 11), "3.0");
+  EXPECT_EQ(t.Text(21, 7, 10), "0.25");
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST(EffectsStages, AfterSearchDropsAKeyTypedDuringTheTones) {
 TEST(EffectsStages, NumericFailureNoticeThenKeyThenMenu) {
   Flow f;
   ProgramState state = DefaultsOrdered();
-  screen::PresentPicture(f.console, 4, 1);
+  screen::PresentPicture(f.console, screen::Picture::kSearchScreen, 1);
   const std::int64_t start = f.backend.now_ms();
   const std::size_t tones_before = f.backend.tones().size();
   f.backend.PressKey('z', start);  // typed before the notice: dropped
@@ -298,7 +298,7 @@ TEST(EffectsStages, PanelDrawnWhenAFrameIsDueAndWithTheLastReportAtTheEnd) {
 TEST(EffectsStages, NumericFailureNoticeColoursAndNoScroll) {
   Flow f;
   ProgramState state = DefaultsOrdered();
-  screen::PresentPicture(f.console, 4, 1);
+  screen::PresentPicture(f.console, screen::Picture::kSearchScreen, 1);
   const std::string top_row = f.c.Text(1, 1, 80);
   f.on_key = [&](std::size_t index) {
     if (index != 0) return;  // the key after the notice

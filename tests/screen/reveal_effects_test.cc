@@ -82,7 +82,7 @@ TEST(OpenBox, FirstStepsDrawTheCentreAndTheLastTheWholeScreenButItsEdge) {
     revision = t.screen.revision();
     EXPECT_TRUE(t.IsMarker(80, 25));  // never written, so never scrolled
   };
-  OpenBox(t.console, 1);
+  OpenBox(t.console, Box::kChoice);
   ASSERT_EQ(after_step.size(), 40u);
   EXPECT_EQ(after_step[0], Rectangle(40, 41, 12, 12));
   EXPECT_EQ(after_step[1], Rectangle(39, 42, 12, 13));
@@ -101,7 +101,7 @@ TEST(OpenBox, FirstStepsDrawTheCentreAndTheLastTheWholeScreenButItsEdge) {
 
 TEST(OpenBox, HumsFrom20To59HertzWithoutAGapThenFallsSilent) {
   TestConsole t;
-  OpenBox(t.console, 2);
+  OpenBox(t.console, Box::kParameterX1);
   EXPECT_EQ(t.backend.tone_offs(), 1);
   const auto& tones = t.backend.tones();
   ASSERT_EQ(tones.size(), 40u);
@@ -119,7 +119,7 @@ TEST(OpenBox, HumsFrom20To59HertzWithoutAGapThenFallsSilent) {
 TEST(OpenBox, ParameterBoxForX2) {
   TestConsole t;
   t.FillWithMarker();
-  OpenBox(t.console, 3);
+  OpenBox(t.console, Box::kParameterX2);
   ExpectBlackOutside(t.screen, 25, 54, 6, 19);
   ExpectBox(t, 25, 54, 6,
             {
@@ -179,7 +179,7 @@ TEST(OpenBox, EachBoxNumberOpensItsPicture) {
     SCOPED_TRACE(c.box);
     TestConsole t;
     t.FillWithMarker();
-    OpenBox(t.console, c.box);
+    OpenBox(t.console, static_cast<Box>(c.box));
     const StoredPicture& p = c.picture();
     const int right = p.left + p.width - 1;
     const int bottom = p.top + p.height - 1;
@@ -196,10 +196,19 @@ TEST(OpenBox, EachBoxNumberOpensItsPicture) {
   }
 }
 
+// The parameter table's rows 1-4 open the boxes of x1-x3, then the box of
+// the tolerance and the step.
+TEST(OpenBox, ParameterDialogBoxOfEachRow) {
+  EXPECT_EQ(ParameterDialogBox(1), Box::kParameterX1);
+  EXPECT_EQ(ParameterDialogBox(2), Box::kParameterX2);
+  EXPECT_EQ(ParameterDialogBox(3), Box::kParameterX3);
+  EXPECT_EQ(ParameterDialogBox(4), Box::kToleranceStep);
+}
+
 TEST(OpenBox, WhatNextBoxOnAnOtherwiseBlackScreen) {
   TestConsole t;
   t.FillWithMarker();
-  OpenBox(t.console, 6);
+  OpenBox(t.console, Box::kWhatNext);
   ExpectBlackOutside(t.screen, 20, 59, 8, 16);
   ExpectBox(t, 20, 59, 8,
             {
@@ -228,7 +237,7 @@ TEST(OpenBox, WhatNextBoxOnAnOtherwiseBlackScreen) {
 
 TEST(OpenBox, ChoiceBoxShowsEveryNonRussianCharacterInLightGrey) {
   TestConsole t;
-  OpenBox(t.console, 1);
+  OpenBox(t.console, Box::kChoice);
   EXPECT_EQ(InkMap(t.screen, 5, 20, 59), "99999999999.FFFFFFFF.FFFFFFF.99999999999");
   EXPECT_EQ(t.Text(7, 20, 59), "║              exp(x1 + x2 + x3)       ║");
   EXPECT_EQ(InkMap(t.screen, 7, 20, 59), "9..............777777.7.77.7.777.......9");
@@ -278,7 +287,7 @@ TEST(PresentPicture, EachColumnFallsByItsOwnDrawsAndRow25WaitsForTheCurtain) {
       // Rows 23-25 are cleared at the end even where no curtain reached.
       if (pass == 17) t.MarkRows(23, 25);
     };
-    PresentPicture(t.console, b.picture, 1);
+    PresentPicture(t.console, static_cast<Picture>(b.picture), 1);
     EXPECT_EQ(pass, 17);
     EXPECT_TRUE(some_reached_row_25);
     // The banner in its ink on its background where the curtain reached it,
@@ -311,7 +320,7 @@ TEST(PresentPicture, EachColumnFallsByItsOwnDrawsAndRow25WaitsForTheCurtain) {
 
 TEST(PresentPicture, PlaysSeventeenRisingTonesOf120Ms) {
   TestConsole t;
-  PresentPicture(t.console, 5, 1);
+  PresentPicture(t.console, Picture::kHelp, 1);
   const auto& tones = t.backend.tones();
   ASSERT_EQ(tones.size(), 17u);
   for (int k = 0; k < 17; ++k) {
@@ -331,7 +340,7 @@ int Find(const TestConsole& t, int row, std::string_view needle) {
 
 TEST(PresentPicture, SearchScreenShowsTheChosenFormulaInWhite) {
   TestConsole t;
-  PresentPicture(t.console, 4, 2);
+  PresentPicture(t.console, Picture::kSearchScreen, 2);
   EXPECT_EQ(t.Text(2, 36, 52), "  x1 + x2 + x3   ");
   EXPECT_EQ(t.Text(4, 34, 54), "    x1 * x2 * x3     ");
   // One column right of where the menu shows the same formula.
@@ -353,7 +362,7 @@ TEST(PresentPicture, SearchScreenInkRule) {
 
   TestConsole t;
   t.FillWithMarker();
-  PresentPicture(t.console, 4, 3);
+  PresentPicture(t.console, Picture::kSearchScreen, 3);
   struct Case {
     int x, y, ink;
   };
@@ -377,7 +386,7 @@ TEST(PresentPicture, SearchScreenInkRule) {
 
 TEST(PresentPicture, HelpBoxInkRule) {
   TestConsole t;
-  PresentPicture(t.console, 5, 1);
+  PresentPicture(t.console, Picture::kHelp, 1);
   EXPECT_EQ(t.Text(4, 10, 71), "╔═════════════ ЧТО ЭТО БЫЛО? или Небольшой help ═════════════╗");
   struct Case {
     int x, y, ink;
@@ -416,7 +425,7 @@ TEST(DissolveArea, RandomCellsOneByOneThenTheWholeArea) {
     SCOPED_TRACE(c.menu);
     const auto draws = DissolveDraws(23, 56, c.y1, c.y2);
     TestConsole t;
-    OpenBox(t.console, c.menu == 1 ? 1 : 6);
+    OpenBox(t.console, c.menu == 1 ? Box::kChoice : Box::kWhatNext);
     const Screen before = t.screen;
     std::size_t n = 0;
     t.backend.on_wait = [&](int ms) {
@@ -424,7 +433,7 @@ TEST(DissolveArea, RandomCellsOneByOneThenTheWholeArea) {
       const auto [x, y] = draws[n++];
       EXPECT_EQ(t.screen.at(x, y), (Cell{StoredChar(c.box(), x, y), 14, 2})) << n;
     };
-    DissolveArea(t.console, c.menu, 23, 56, c.y1, c.y2, 2, 14, 3);
+    DissolveArea(t.console, static_cast<Menu>(c.menu), 23, 56, c.y1, c.y2, 2, 14, 3);
     EXPECT_EQ(n, 181u);
     for (int y = 1; y <= kRows; ++y) {
       for (int x = 1; x <= kColumns; ++x) {
@@ -438,10 +447,10 @@ TEST(DissolveArea, RandomCellsOneByOneThenTheWholeArea) {
 
 TEST(DissolveArea, WithoutDelayBothPhasesRunAndNoTimePasses) {
   TestConsole t;
-  OpenBox(t.console, 6);
+  OpenBox(t.console, Box::kWhatNext);
   const std::int64_t waited = t.backend.waited_ms();
   const std::uint64_t revision = t.screen.revision();
-  DissolveArea(t.console, 2, 23, 56, 12, 12, 4, 12, 0);
+  DissolveArea(t.console, Menu::kWhatNext, 23, 56, 12, 12, 4, 12, 0);
   EXPECT_EQ(t.backend.waited_ms(), waited);
   EXPECT_EQ(t.screen.revision() - revision, 181u + 34u);
   for (int x = 23; x <= 56; ++x) {
