@@ -273,7 +273,7 @@ TEST(EffectsStages, NumericFailureNoticeThenKeyThenMenu) {
 TEST(EffectsStages, PanelDrawnWhenAFrameIsDueAndWithTheLastReportAtTheEnd) {
   Flow f;
   ProgramState state = DefaultsOrdered();
-  screen::PresentPicture(f.console, 4, 1);
+  screen::PresentPicture(f.console, screen::Picture::kSearchScreen, 1);
   engine::ProgressReport report;
   report.coordinate = 1;
   report.value = 1.5L;
