@@ -68,9 +68,7 @@ int Console::Random(int n) {
 }
 
 void Console::Reseed() {
-  TimeOfDay t = backend_.Now();
-  random_state_ =
-      static_cast<std::uint64_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths);
+  random_state_ = static_cast<std::uint64_t>(HundredthsOfDay(backend_.Now()));
 }
 
 }  // namespace screen

@@ -20,6 +20,14 @@ struct TimeOfDay {
   int hundredths = 0;
 };
 
+// Hundredths of a second since midnight of any reading with the fields of a
+// time of day (TimeOfDay, and the search state's clock readings).
+template <typename Reading>
+constexpr long HundredthsOfDay(const Reading& t) {
+  return ((t.hour * 60L + t.minute) * 60 + t.second) * 100 + t.hundredths;
+}
+inline constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
+
 // The console's 16 colours by number (backgrounds use 0-7).
 inline constexpr int kBlack = 0;
 inline constexpr int kBlue = 1;

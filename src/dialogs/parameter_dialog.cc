@@ -86,15 +86,6 @@ class FieldEditor {
   int glyph_index_ = 1;
 };
 
-// Whether a value may stand in the field at all: a step or tolerance must be
-// positive, and a right limit must differ from the left limit confirmed just
-// before it (an empty search box has nothing to scan).
-bool MakesSense(int row, bool lower_field, engine::Real value, engine::Real first) {
-  if (row == 4) return value.value() > 0;
-  if (lower_field) return !(value == first);
-  return true;
-}
-
 void BlankField(screen::Console& console, int row) {
   console.MoveCursor(kFieldLeft, row);
   for (int column = kFieldLeft; column <= kLastTextColumn; ++column) console.WriteChar(' ');
@@ -152,7 +143,7 @@ void ParameterDialog(screen::Console& console, int row, engine::Real& first, eng
       } else if (CheckNumberText(text)) {
         value = TextToReal(text);
       }
-      if (value && MakesSense(row, f == 1, *value, first)) {
+      if (value && engine::ParameterMakesSense(row, f == 1, *value, first)) {
         if (text.empty()) {
           console.MoveCursor(kFieldLeft, field.screen_row);
           console.WriteReal(field.default_value.value(), 10, 8);

@@ -12,8 +12,6 @@ using screen::kBlue;
 using screen::kLightGrey;
 using screen::kWhite;
 
-constexpr long kDayHundredths = 8'640'000;
-
 void WriteAt(screen::Console& console, int column, int row, std::string_view text) {
   console.MoveCursor(column, row);
   console.WriteText(text);
@@ -65,10 +63,8 @@ char CharAt(std::string_view text, int k) {
 }  // namespace
 
 long ElapsedHundredths(const engine::ClockReading& start, const screen::TimeOfDay& now) {
-  long from = ((start.hour * 60L + start.minute) * 60 + start.second) * 100 + start.hundredths;
-  long to = ((now.hour * 60L + now.minute) * 60 + now.second) * 100 + now.hundredths;
-  long e = to - from;
-  if (e < 0) e += kDayHundredths;
+  long e = screen::HundredthsOfDay(now) - screen::HundredthsOfDay(start);
+  if (e < 0) e += screen::kHundredthsPerDay;
   return e;
 }
 

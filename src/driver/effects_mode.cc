@@ -1,12 +1,15 @@
 // The effects-mode stages of the search cycle: the framed input, the search
 // screen with its live panel, and the what-next menu after every search.
+#include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "console/console.h"
 #include "console/cp866.h"
 #include "dialogs/search_panel.h"
 #include "dialogs/what_next.h"
+#include "driver/console_host.h"
 #include "driver/effects_input.h"
 #include "driver/mode_stages.h"
 #include "engine/search_host.h"
@@ -18,42 +21,10 @@ namespace {
 using screen::kBlack;
 using screen::kLightRed;
 
-// The engine's keyboard is the console's; its progress goes to the panel,
-// and from there to the display: a walk reports every step but polls no key
-// for its first 2^20 steps, and the panel must live meanwhile. The engine
-// reports millions of times a second and a frame goes out every 16 ms, so
-// the panel is drawn only when a frame is due, from the latest report; the
-// last report of a run is drawn when the run has ended (ShowLastReport).
-class PanelHost : public engine::SearchHost {
- public:
-  explicit PanelHost(screen::Console& console) : console_(console) {}
-  bool KeyWaiting() override { return console_.KeyWaiting(); }
-  void FlushKeyboard() override { console_.FlushKeyboard(); }
-  void ReportProgress(const engine::ProgressReport& report) override {
-    if (console_.FrameDue()) {
-      dialogs::ShowProgress(console_, report);
-      pending_ = false;
-      console_.Refresh();
-    } else {
-      last_ = report;
-      pending_ = true;
-    }
-  }
-  // The panel as the last report of the search left it.
-  void ShowLastReport() {
-    if (pending_) dialogs::ShowProgress(console_, last_);
-    pending_ = false;
-  }
-
- private:
-  screen::Console& console_;
-  engine::ProgressReport last_;
-  bool pending_ = false;
-};
-
 class EffectsStages : public ModeStages {
  public:
-  explicit EffectsStages(screen::Console& console) : console_(console), host_(console) {}
+  explicit EffectsStages(screen::Console& console)
+      : console_(console), host_(console, /*with_panel=*/true) {}
 
   void Input(ProgramState& state) override { EffectsInputStage(console_, state); }
 
@@ -89,12 +60,11 @@ class EffectsStages : public ModeStages {
     // Below the search screen (rows 1-22), clear of the bottom-right cell.
     console_.SetBackground(kBlack);
     console_.SetInk(kLightRed);
+    const std::array<std::string, 2> lines = NumericFailureLines(coordinate);
     console_.MoveCursor(1, 23);
-    console_.WriteText(screen::ToCp866("Поиск остановлен: переполнение при поиске по x"));
-    console_.WriteChar(static_cast<std::uint8_t>('0' + coordinate % 10));
-    console_.WriteChar('.');
+    console_.WriteText(screen::ToCp866(lines[0]));
     console_.MoveCursor(1, 24);
-    console_.WriteText(screen::ToCp866("Уменьшите начальный шаг или пределы."));
+    console_.WriteText(screen::ToCp866(lines[1]));
     console_.Tone(500, 50);
     console_.Wait(50);
     console_.Tone(500, 50);
@@ -105,11 +75,7 @@ class EffectsStages : public ModeStages {
 
   engine::SearchHost& Host() override { return host_; }
 
-  engine::ClockReading Clock() override {
-    screen::TimeOfDay now = console_.Now();
-    return {static_cast<std::uint16_t>(now.hour), static_cast<std::uint16_t>(now.minute),
-            static_cast<std::uint16_t>(now.second), static_cast<std::uint16_t>(now.hundredths)};
-  }
+  engine::ClockReading Clock() override { return ReadClock(console_); }
 
  private:
   // The farewell has played when the user chose to leave: the program ends
@@ -120,7 +86,7 @@ class EffectsStages : public ModeStages {
   }
 
   screen::Console& console_;
-  PanelHost host_;
+  ConsoleSearchHost host_;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/line_input.h"
+#include "driver/console_host.h"
 #include "driver/mode_stages.h"
 #include "engine/objective.h"
 #include "engine/search_host.h"
@@ -41,9 +42,9 @@ ElapsedTime PlainElapsedTime(const engine::ClockReading& start, const engine::Cl
 std::optional<engine::Real> AcceptParameter(long double typed, int row, bool second_value,
                                             engine::Real first_value) {
   std::optional<engine::Real> value = engine::Real::From(typed);
-  if (!value) return std::nullopt;
-  if (row == 4 && !(*value > 0)) return std::nullopt;
-  if (row != 4 && second_value && *value == first_value) return std::nullopt;
+  if (!value || !engine::ParameterMakesSense(row, second_value, *value, first_value)) {
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -64,22 +65,13 @@ constexpr std::array<std::array<std::string_view, 3>, 3> kFormulaLines = {{
      "              x1*x2 + x2*x3 + x1*x3"},
 }};
 
-// The engine's keyboard is the console's; the plain mode shows no progress.
-class PlainHost : public engine::SearchHost {
- public:
-  explicit PlainHost(screen::Console& console) : console_(console) {}
-  bool KeyWaiting() override { return console_.KeyWaiting(); }
-  void FlushKeyboard() override { console_.FlushKeyboard(); }
-  void ReportProgress(const engine::ProgressReport&) override {}
-
- private:
-  screen::Console& console_;
-};
-
 class PlainStages : public ModeStages {
  public:
   PlainStages(screen::Console& console, PlainNotice notice)
-      : console_(console), reader_(console), host_(console), notice_(std::move(notice)) {}
+      : console_(console),
+        reader_(console),
+        host_(console, /*with_panel=*/false),
+        notice_(std::move(notice)) {}
 
   void Input(ProgramState& state) override {
     state.SearchState.FunctionChoice = static_cast<std::uint8_t>(ChooseFunction());
@@ -162,14 +154,12 @@ class PlainStages : public ModeStages {
   }
 
   StageEnd AfterNumericFailure(ProgramState&, int coordinate) override {
-    const std::string stopped = "Поиск остановлен: переполнение при поиске по x" +
-                                std::string(1, static_cast<char>('0' + coordinate % 10)) + ".";
-    const std::string advice = "Уменьшите начальный шаг или пределы.";
+    const std::array<std::string, 2> lines = NumericFailureLines(coordinate);
     console_.WriteLineEnd();
-    Write(stopped);
+    Write(lines[0]);
     console_.WriteLineEnd();
-    Write(advice);
-    if (notice_) notice_(stopped + " " + advice);
+    Write(lines[1]);
+    if (notice_) notice_(lines[0] + " " + lines[1]);
     // Keys typed during the search are no answer to the message.
     console_.FlushKeyboard();
     DiscardLineOrEnd();
@@ -178,11 +168,7 @@ class PlainStages : public ModeStages {
 
   engine::SearchHost& Host() override { return host_; }
 
-  engine::ClockReading Clock() override {
-    const screen::TimeOfDay now = console_.Now();
-    return {static_cast<std::uint16_t>(now.hour), static_cast<std::uint16_t>(now.minute),
-            static_cast<std::uint16_t>(now.second), static_cast<std::uint16_t>(now.hundredths)};
-  }
+  engine::ClockReading Clock() override { return ReadClock(console_); }
 
  private:
   void Write(std::string_view utf8) { console_.WriteText(screen::ToCp866(utf8)); }
@@ -272,7 +258,7 @@ class PlainStages : public ModeStages {
 
   screen::Console& console_;
   screen::LineReader reader_;
-  PlainHost host_;
+  ConsoleSearchHost host_;
   PlainNotice notice_;
 };
 

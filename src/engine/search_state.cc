@@ -12,4 +12,9 @@ const ParameterTable& DefaultParameterTable() {
   return table;
 }
 
+bool ParameterMakesSense(int row, bool second_value, Real value, Real first_value) {
+  if (row == 4) return value.value() > 0;
+  return !second_value || !(value == first_value);
+}
+
 }  // namespace engine

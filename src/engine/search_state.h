@@ -25,6 +25,12 @@ struct ParameterTable {
 // -10..10 for every coordinate, step 0.5, tolerance 0.00001.
 const ParameterTable& DefaultParameterTable();
 
+// Whether a value may stand in row 1-4 of the table (both modes refuse it
+// otherwise): a step or tolerance (row 4) must be positive, and a right limit
+// (the second value of rows 1-3) must differ from its row's left limit
+// first_value (an empty search box has nothing to scan).
+bool ParameterMakesSense(int row, bool second_value, Real value, Real first_value);
+
 struct ClockReading {
   std::uint16_t hour = 0;
   std::uint16_t minute = 0;

@@ -98,9 +98,7 @@ void TestBackend::BeforeClear() {
 }
 
 TimeOfDay TestBackend::Now() {
-  std::int64_t start_hundredths =
-      ((start_.hour * 60LL + start_.minute) * 60 + start_.second) * 100 + start_.hundredths;
-  std::int64_t t = (start_hundredths + now_ms_ / 10) % 8640000;
+  std::int64_t t = (HundredthsOfDay(start_) + now_ms_ / 10) % kHundredthsPerDay;
   return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60),
                    static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
 }

@@ -1,0 +1,48 @@
+// What the stages of both modes share: the engine's host on the console, the
+// clock reading and the words of a numeric failure.
+#ifndef SPIRAL_DRIVER_CONSOLE_HOST_H_
+#define SPIRAL_DRIVER_CONSOLE_HOST_H_
+
+#include <array>
+#include <string>
+
+#include "console/console.h"
+#include "engine/search_host.h"
+#include "engine/search_state.h"
+
+namespace driver {
+
+// The engine's keyboard is the console's. With the panel (effects mode) its
+// progress goes there, and from there to the display: a walk reports every
+// step but polls no key for its first 2^20 steps, and the panel must live
+// meanwhile. The engine reports millions of times a second and a frame goes
+// out every 16 ms, so the panel is drawn only when a frame is due, from the
+// latest report; the last report of a run is drawn when the run has ended
+// (ShowLastReport). Without the panel (plain mode) progress goes nowhere.
+class ConsoleSearchHost : public engine::SearchHost {
+ public:
+  ConsoleSearchHost(screen::Console& console, bool with_panel)
+      : console_(console), with_panel_(with_panel) {}
+  bool KeyWaiting() override { return console_.KeyWaiting(); }
+  void FlushKeyboard() override { console_.FlushKeyboard(); }
+  void ReportProgress(const engine::ProgressReport& report) override;
+  // The panel as the last report of the search left it.
+  void ShowLastReport();
+
+ private:
+  screen::Console& console_;
+  bool with_panel_;
+  engine::ProgressReport last_;
+  bool pending_ = false;
+};
+
+// The console's time of day as the search state keeps it.
+engine::ClockReading ReadClock(screen::Console& console);
+
+// The notice of a search stopped on a number it cannot store while scanning
+// coordinate (1-3): two lines of UTF-8.
+std::array<std::string, 2> NumericFailureLines(int coordinate);
+
+}  // namespace driver
+
+#endif  // SPIRAL_DRIVER_CONSOLE_HOST_H_
