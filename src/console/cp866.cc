@@ -49,21 +49,8 @@ const std::unordered_map<char32_t, std::uint8_t>& ReverseTable() {
   static const auto* table = [] {
     auto* map = new std::unordered_map<char32_t, std::uint8_t>;
     for (int byte = 255; byte >= 0; --byte) {
-      std::string_view glyph = kGlyphs[static_cast<std::size_t>(byte)];
-      char32_t code = 0;
-      // Decode the one UTF-8 character of the glyph.
-      auto lead = static_cast<unsigned char>(glyph[0]);
-      if (lead < 0x80) {
-        code = lead;
-      } else {
-        int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-        code = lead & (0x3F >> extra);
-        for (int i = 1; i <= extra; ++i) {
-          code =
-              (code << 6) | (static_cast<unsigned char>(glyph[static_cast<std::size_t>(i)]) & 0x3F);
-        }
-      }
-      (*map)[code] = static_cast<std::uint8_t>(byte);
+      (*map)[DecodeUtf8Front(kGlyphs[static_cast<std::size_t>(byte)]).code] =
+          static_cast<std::uint8_t>(byte);
     }
     // Control characters and the plain space map to themselves, not to glyphs.
     for (char32_t c = 0; c < 0x20; ++c) (*map)[c] = static_cast<std::uint8_t>(c);
@@ -73,25 +60,56 @@ const std::unordered_map<char32_t, std::uint8_t>& ReverseTable() {
   return *table;
 }
 
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
 }  // namespace
+
+Utf8Front DecodeUtf8Front(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) return {Utf8Front::kChar, lead, 1};
+  std::size_t length;
+  char32_t code;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return {Utf8Front::kInvalid, 0, 1};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) return {Utf8Front::kIncomplete, 0, i};
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (!IsContinuation(b)) return {Utf8Front::kInvalid, 0, i};
+    code = (code << 6) | (b & 0x3F);
+  }
+  constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length]) return {Utf8Front::kInvalid, 0, length};  // overlong
+  return {Utf8Front::kChar, code, length};
+}
+
+std::optional<std::uint8_t> Cp866Of(char32_t code) {
+  const auto& table = ReverseTable();
+  auto found = table.find(code);
+  if (found == table.end()) return std::nullopt;
+  return found->second;
+}
 
 std::string_view Cp866ToUtf8(std::uint8_t byte) { return kGlyphs[byte]; }
 
 std::string ToCp866(std::string_view utf8) {
-  const auto& table = ReverseTable();
   std::string out;
   out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + static_cast<std::size_t>(k) < utf8.size(); ++k) {
-      code =
-          (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    auto found = table.find(code);
-    out.push_back(found == table.end() ? '?' : static_cast<char>(found->second));
+  while (!utf8.empty()) {
+    const Utf8Front front = DecodeUtf8Front(utf8);
+    const std::optional<std::uint8_t> byte =
+        front.kind == Utf8Front::kChar ? Cp866Of(front.code) : std::nullopt;
+    out.push_back(byte ? static_cast<char>(*byte) : '?');
+    utf8.remove_prefix(front.length);
   }
   return out;
 }

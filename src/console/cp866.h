@@ -3,7 +3,9 @@
 #ifndef SPIRAL_CONSOLE_CP866_H_
 #define SPIRAL_CONSOLE_CP866_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,21 @@ std::string ToCp866(std::string_view utf8);
 
 // Code page 866 bytes to UTF-8.
 std::string FromCp866(std::string_view cp866);
+
+// The code page 866 byte of a character, or nullopt when the code page lacks
+// it. Control characters and the space are themselves, not font pictures.
+std::optional<std::uint8_t> Cp866Of(char32_t code);
+
+// The UTF-8 character at the front of bytes: kChar with its code and length;
+// kIncomplete when bytes end inside it; kInvalid with the length of the bytes
+// that cannot start a character (a bad lead byte: 1; a missing continuation
+// byte: the bytes before it; an overlong form: all of it).
+struct Utf8Front {
+  enum Kind { kChar, kIncomplete, kInvalid } kind;
+  char32_t code = 0;
+  std::size_t length = 0;
+};
+Utf8Front DecodeUtf8Front(std::string_view bytes);
 
 }  // namespace screen
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "console/console.h"
 #include "console/cp866.h"
@@ -33,37 +35,13 @@ struct Match {
   }
 };
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-std::string EncodeUtf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
 // The code page 866 byte of a character outside ASCII, or 0 when the code
-// page lacks it. Bytes below 0x80 are not taken: ToCp866 maps some symbols
-// (the font pictures) to control codes, which must not arrive as keys.
-int Cp866Of(char32_t cp) {
-  if (cp < 0x80 || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
-  std::string byte = ToCp866(EncodeUtf8(cp));
-  if (byte.size() != 1) return 0;
-  auto b = static_cast<unsigned char>(byte[0]);
-  return b >= 0x80 ? b : 0;
+// page lacks it. Bytes below 0x80 are not taken: code page 866 maps some
+// symbols (the font pictures) to control codes, which must not arrive as keys.
+int KeyCodeOf(char32_t cp) {
+  if (cp < 0x80) return 0;
+  const std::optional<std::uint8_t> byte = screen::Cp866Of(cp);
+  return byte && *byte >= 0x80 ? *byte : 0;
 }
 
 // A character key reported by code point with kitty-style modifiers
@@ -127,7 +105,7 @@ Match KeyFromCodepoint(std::size_t length, long code, long mods) {
       break;
   }
   if (code >= 0xE000 && code < 0xF900) return Match::Drop(length);  // other functional keys
-  return Match::Char(length, Cp866Of(static_cast<char32_t>(code)));
+  return Match::Char(length, KeyCodeOf(static_cast<char32_t>(code)));
 }
 
 // Parameters of a CSI sequence: fields separated by ';', each with
@@ -304,30 +282,16 @@ Match MatchStringSequence(std::string_view p) {
 }
 
 Match MatchUtf8(std::string_view p) {
-  const auto lead = static_cast<unsigned char>(p[0]);
-  std::size_t length;
-  char32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return Match::Drop(1);
+  const Utf8Front front = DecodeUtf8Front(p);
+  switch (front.kind) {
+    case Utf8Front::kIncomplete:
+      return Match::Incomplete();
+    case Utf8Front::kInvalid:
+      return Match::Drop(front.length);
+    case Utf8Front::kChar:
+      break;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == p.size()) return Match::Incomplete();
-    const auto b = static_cast<unsigned char>(p[i]);
-    if (!IsContinuation(b)) return Match::Drop(i);
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[length]) return Match::Drop(length);  // overlong
-  return Match::Char(length, Cp866Of(cp));
+  return Match::Char(front.length, KeyCodeOf(front.code));
 }
 
 Match MatchFront(std::string_view p, KeyInput input) {

@@ -1,6 +1,7 @@
 #include "terminal/teletype_writer.h"
 
 #include "terminal/terminal_page_writer.h"
+#include "terminal/write_all.h"
 
 namespace screen {
 namespace {

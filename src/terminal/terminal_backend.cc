@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "terminal/write_all.h"
+
 namespace screen {
 namespace {
 

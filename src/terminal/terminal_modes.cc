@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "terminal/write_all.h"
+
 namespace screen {
 namespace {
 
@@ -54,18 +56,6 @@ struct HandlerState {
 
 HandlerState g_state;
 bool g_in_use = false;
-
-void WriteFromHandler(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(fd, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
 
 std::int64_t NowMs() {
   timespec now{};
@@ -295,7 +285,7 @@ void TerminalModes::Reenter() {
 void TerminalModes::Leave(std::string_view leave_bytes) {
   if (!entered_) return;
   entered_ = false;
-  if (output_is_terminal_) WriteFromHandler(out_fd_, leave_bytes.data(), leave_bytes.size());
+  if (output_is_terminal_) WriteAll(out_fd_, leave_bytes);
   if (g_state.has_termios) {
     // Keys typed but not read are the program's, not the shell's: a
     // leftover Up and Enter would run the last command again.

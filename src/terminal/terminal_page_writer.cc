@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "terminal/write_all.h"
 
 namespace screen {
 namespace {
@@ -53,18 +54,6 @@ bool TerminalPageWriter::Page(const Screen& screen) {
   if (wrote_page_) text.insert(0, "\f\n");
   wrote_page_ = true;
   return WriteAll(fd_, text);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace screen

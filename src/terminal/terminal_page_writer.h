@@ -42,10 +42,6 @@ class TerminalPageWriter {
   bool wrote_page_ = false;
 };
 
-// Writes all of bytes to fd, retrying after interruptions and short writes.
-// Returns false when the descriptor fails, errno telling why.
-bool WriteAll(int fd, std::string_view bytes);
-
 }  // namespace screen
 
 #endif  // SPIRAL_TERMINAL_TERMINAL_PAGE_WRITER_H_
