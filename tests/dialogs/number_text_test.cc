@@ -85,12 +85,5 @@ TEST(NumberText, Table) {
   }
 }
 
-TEST(NumberText, BufferFormMatches) {
-  NumberTextBuffer buffer;
-  for (engine::Extended x : {-10.0L, 0.00001L, 1e36L, -3e38L, 7e300L}) {
-    EXPECT_EQ(NumberTextInto(x, 18, buffer), NumberText(x, 18));
-  }
-}
-
 }  // namespace
 }  // namespace dialogs

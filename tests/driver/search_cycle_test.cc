@@ -11,6 +11,7 @@
 #include "driver/program_state.h"
 #include "engine/real.h"
 #include "engine/search_state.h"
+#include "support/golden_figures.h"
 
 namespace driver {
 namespace {
@@ -132,14 +133,13 @@ TEST(SearchCycleTest, TwoSearchesContinueTheIterationCount) {
   EXPECT_EQ(stages.log,
             (std::vector<std::string>{"Input", "SearchScreen", "Clock", "AfterSearch", "Input",
                                       "SearchScreen", "Clock", "AfterSearch"}));
-  EXPECT_EQ(stages.iterations, (std::vector<std::int32_t>{141, 282}));
+  const golden::DefaultSearch& g = golden::kFunction1;
+  EXPECT_EQ(stages.iterations, (std::vector<std::int32_t>{g.iterations, 2 * g.iterations}));
   // Candidates are counted afresh for each search.
   EXPECT_EQ(stages.candidates_at_input[1], (std::array<std::uint16_t, 3>{0, 0, 0}));
   const engine::SearchState& s = state.SearchState;
   EXPECT_EQ(s.CandidateCount, (std::array<std::uint16_t, 3>{1, 1, 1}));
-  EXPECT_EQ(Digits(s.x(1)), "0.99998030864389875205");
-  EXPECT_EQ(Digits(s.x(2)), "1.9999812288479006384");
-  EXPECT_EQ(Digits(s.x(3)), "2.9999815236042195465");
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(Digits(s.x(k)), g.x[k - 1]) << "x" << k;
   EXPECT_EQ(s.Tolerance, R(0.00001L));
   EXPECT_EQ(s.Coordinate, 3);
   EXPECT_EQ(s.ScanLimit, R(10));
@@ -148,7 +148,7 @@ TEST(SearchCycleTest, TwoSearchesContinueTheIterationCount) {
   EXPECT_EQ(state.ParameterTable.row(1).first, R(-10));
   EXPECT_EQ(state.ParameterTable.row(4).first, R(0.5L));
   // Effects on: every scan step and walk step was reported.
-  EXPECT_EQ(stages.host.reports, 2 * (3000 + 141));
+  EXPECT_EQ(stages.host.reports, 2 * (3000 + g.iterations));
 }
 
 TEST(SearchCycleTest, PlainModeReportsNothing) {
@@ -159,7 +159,7 @@ TEST(SearchCycleTest, PlainModeReportsNothing) {
   stages.after_search = {0};
   EXPECT_EQ(RunSearchCycle(state, stages), 0);
   EXPECT_EQ(stages.host.reports, 0);
-  EXPECT_EQ(state.SearchState.IterationCount, 141);
+  EXPECT_EQ(state.SearchState.IterationCount, golden::kFunction1.iterations);
 }
 
 TEST(SearchCycleTest, InterruptionDuringXTwoStartsANewCycle) {
@@ -176,10 +176,10 @@ TEST(SearchCycleTest, InterruptionDuringXTwoStartsANewCycle) {
                                       "Input", "SearchScreen", "Clock", "AfterSearch"}));
   const engine::SearchState& at = stages.at_interruption;
   EXPECT_EQ(at.Coordinate, 2);
-  EXPECT_EQ(Digits(at.x(1)), "0.99998030864389875205");
+  EXPECT_EQ(Digits(at.x(1)), golden::kFunction1.x[0]);
   EXPECT_EQ(at.x(2), R(-10));  // the left limit: x2's bracket lies further on
   EXPECT_EQ(at.x(3), R(1));
-  EXPECT_EQ(stages.iterations, (std::vector<std::int32_t>{47, 47 + 141}));
+  EXPECT_EQ(stages.iterations, (std::vector<std::int32_t>{47, 47 + golden::kFunction1.iterations}));
 }
 
 TEST(SearchCycleTest, InterruptionCanEndTheProgram) {

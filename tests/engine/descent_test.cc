@@ -7,6 +7,7 @@
 
 #include "engine/search_state.h"
 #include "search_fixture.h"
+#include "support/golden_figures.h"
 
 namespace engine {
 namespace {
@@ -15,21 +16,14 @@ using testing::Digits;
 using testing::R;
 using testing::Search;
 
-TEST(ChooseScanStepTest, DefaultLimitsGiveTheRealNearestToTwoHundredths) {
-  Search search;
-  search.state.Tolerance = search.table.row(4).second;
-  search.state.Coordinate = 1;
-  SearchContext context{search.table, search.state, search.host, false};
-  ASSERT_TRUE(Descent(context).ChooseScanStep());
-  EXPECT_EQ(Digits(search.state.ScanStep, 17), "0.020000000000010232");
-  EXPECT_EQ(search.state.ScanStep, R(0.02L));
-}
-
 TEST(ChooseScanStepTest, Examples) {
   struct Case {
     Extended left, right, tolerance, step;
+    const char* digits = nullptr;  // the step exactly, where it is pinned
   };
   const Case cases[] = {
+      // The defaults: the real nearest to two hundredths.
+      {-10, 10, 0.00001L, 0.02L, "0.020000000000010232"},
       {-1000, 1000, 0.00001L, 2},
       {-10000, 10000, 0.00001L, 1},         // 20 would be 10 or more: start from 1
       {0, 9999, 0.00001L, 9.999L},          // 9.999 is kept
@@ -37,13 +31,18 @@ TEST(ChooseScanStepTest, Examples) {
       {-0.001L, 0.001L, 0.00001L, 0.002L},  // 2e-6, 2e-5, 2e-4, then 2e-3 > 100 e
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.left << ".." << c.right);
     Search search;
     search.table.row(1) = {R(c.left), R(c.right)};
     search.state.Tolerance = R(c.tolerance);
     search.state.Coordinate = 1;
     SearchContext context{search.table, search.state, search.host, false};
     ASSERT_TRUE(Descent(context).ChooseScanStep());
-    EXPECT_NEAR(search.state.ScanStep, c.step, c.step * 1e-11L) << c.left << ".." << c.right;
+    EXPECT_NEAR(search.state.ScanStep, c.step, c.step * 1e-11L);
+    if (c.digits != nullptr) {
+      EXPECT_EQ(Digits(search.state.ScanStep, 17), c.digits);
+      EXPECT_EQ(search.state.ScanStep, R(c.step));
+    }
     EXPECT_GT(search.state.ScanStep, 100 * Extended{search.state.Tolerance});
   }
 }
@@ -57,55 +56,43 @@ TEST(ChooseScanStepTest, EqualLimitsFail) {
   EXPECT_FALSE(Descent(context).ChooseScanStep());
 }
 
-TEST(DescentTest, FunctionOneDefaultSearch) {
-  Search search;
-  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
-  const SearchState& s = search.state;
-  EXPECT_EQ(search.walk_steps, (std::array<int, 3>{47, 47, 47}));
-  EXPECT_EQ(s.CandidateCount, (std::array<std::uint16_t, 3>{1, 1, 1}));
-  EXPECT_EQ(Digits(s.x(1)), "0.99998030864389875205");
-  EXPECT_EQ(Digits(s.x(2)), "1.9999812288479006384");
-  EXPECT_EQ(Digits(s.x(3)), "2.9999815236042195465");
-  EXPECT_NEAR(search.F(), 3.7354518L, 1e-7L);
-  EXPECT_EQ(s.IterationCount, 141);
-  EXPECT_EQ(Digits(s.Increment), "2.2396907172414493026e-06");
-  EXPECT_LE(s.Increment, Extended{s.Tolerance} / 4);
-}
+// The default searches of functions 1 and 3: the point, the value, the
+// steps, and each coordinate's one bracket just below the point found (each
+// run scans with the coordinates before it found and those after it 1).
+TEST(DescentTest, DefaultSearches) {
+  struct Case {
+    const golden::DefaultSearch& figures;
+    std::array<Extended, 3> bracket_near;
+    Extended bracket_within;
+  };
+  for (const Case& c : {Case{golden::kFunction1, {0.98L, 1.98L, 2.98L}, 1e-9L},
+                        Case{golden::kFunction3, {0.48L, 1.66L, 0.80L}, 0.01L}}) {
+    const golden::DefaultSearch& g = c.figures;
+    SCOPED_TRACE(g.function);
+    Search search;
+    ASSERT_EQ(search.Run(g.function), RunOutcome::kCompleted);
+    const SearchState& s = search.state;
+    EXPECT_EQ(search.walk_steps, g.walk_steps);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(Digits(s.x(k)), g.x[k - 1]) << "x" << k;
+    EXPECT_NEAR(search.F(), g.y, 1e-7L);
+    EXPECT_EQ(s.IterationCount, g.iterations);
+    EXPECT_EQ(Digits(s.Increment), g.increment);
+    EXPECT_LE(s.Increment, Extended{s.Tolerance} / 4);
 
-TEST(DescentTest, FunctionOneBracketsLieJustBelowTheMinimum) {
-  Search search;
-  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
-  const Real found[3] = {search.state.x(1), search.state.x(2), search.state.x(3)};
-  // Each run scans with the coordinates before it found and those after it 1.
-  const Extended near[3] = {0.98L, 1.98L, 2.98L};
-  for (int k = 1; k <= 3; ++k) {
-    for (int j = 1; j <= 3; ++j) search.state.x(j) = j < k ? found[j - 1] : R(1);
-    const std::vector<Extended> brackets = search.BracketPositions(k);
-    ASSERT_EQ(brackets.size(), 1u) << "coordinate " << k;
-    EXPECT_NEAR(brackets[0], near[k - 1], 1e-9L);
+    const Real found[3] = {s.x(1), s.x(2), s.x(3)};
+    for (int k = 1; k <= 3; ++k) {
+      for (int j = 1; j <= 3; ++j) search.state.x(j) = j < k ? found[j - 1] : R(1);
+      const std::vector<Extended> brackets = search.BracketPositions(k);
+      ASSERT_EQ(brackets.size(), 1u) << "coordinate " << k;
+      EXPECT_NEAR(brackets[0], c.bracket_near[k - 1], c.bracket_within);
+    }
   }
 }
 
-TEST(DescentTest, FunctionThreeDefaultSearch) {
+TEST(DescentTest, FunctionOneTakesOneCandidatePerCoordinate) {
   Search search;
-  ASSERT_EQ(search.Run(3), RunOutcome::kCompleted);
-  const SearchState& s = search.state;
-  EXPECT_EQ(search.walk_steps, (std::array<int, 3>{47, 28, 40}));
-  EXPECT_EQ(Digits(s.x(1)), "0.49998030864480824675");
-  EXPECT_EQ(Digits(s.x(2)), "1.6667405416956171393");
-  EXPECT_EQ(Digits(s.x(3)), "0.81536910433260345599");
-  EXPECT_NEAR(search.F(), 0.7587830L, 1e-7L);
-  EXPECT_EQ(s.IterationCount, 115);
-  EXPECT_EQ(Digits(s.Increment), "2.3358170480984596917e-06");
-
-  const Real found[3] = {s.x(1), s.x(2), s.x(3)};
-  const Extended near[3] = {0.48L, 1.66L, 0.80L};
-  for (int k = 1; k <= 3; ++k) {
-    for (int j = 1; j <= 3; ++j) search.state.x(j) = j < k ? found[j - 1] : R(1);
-    const std::vector<Extended> brackets = search.BracketPositions(k);
-    ASSERT_EQ(brackets.size(), 1u) << "coordinate " << k;
-    EXPECT_NEAR(brackets[0], near[k - 1], 0.01L);
-  }
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  EXPECT_EQ(search.state.CandidateCount, (std::array<std::uint16_t, 3>{1, 1, 1}));
 }
 
 TEST(DescentTest, FunctionTwoHasNoBracketAndKeepsTheIncrement) {

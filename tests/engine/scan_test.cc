@@ -10,6 +10,7 @@
 #include "engine/descent.h"
 #include "engine/search_state.h"
 #include "search_fixture.h"
+#include "support/golden_figures.h"
 
 namespace engine {
 namespace {
@@ -32,7 +33,7 @@ TEST(ScanCoordinateTest, NoReportsWithoutEffects) {
   search.report_progress = false;
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
   EXPECT_TRUE(search.host.reports.empty());
-  EXPECT_EQ(search.state.IterationCount, 141);
+  EXPECT_EQ(search.state.IterationCount, golden::kFunction1.iterations);
 }
 
 TEST(ScanCoordinateTest, ReportsCarryScanAndWalkSteps) {
@@ -87,7 +88,7 @@ TEST(ScanCoordinateTest, KeyBeforeTheRunIsFlushed) {
   Search search;
   search.host.key = true;
   EXPECT_EQ(search.Run(1), RunOutcome::kCompleted);
-  EXPECT_EQ(search.state.IterationCount, 141);
+  EXPECT_EQ(search.state.IterationCount, golden::kFunction1.iterations);
 }
 
 TEST(ScanCoordinateTest, KeyDuringAWalkIsSeenAtTheNextScanStep) {
@@ -100,7 +101,7 @@ TEST(ScanCoordinateTest, KeyDuringAWalkIsSeenAtTheNextScanStep) {
   // The walk ran to its end and offered its candidate; then one scan step.
   EXPECT_EQ(search.state.IterationCount, 47);
   EXPECT_EQ(search.state.CandidateCount[0], 1);
-  EXPECT_EQ(Digits(search.state.x(1)), "0.99998030864389875205");
+  EXPECT_EQ(Digits(search.state.x(1)), golden::kFunction1.x[0]);
   const ProgressReport& last = search.host.reports.back();
   EXPECT_EQ(last.iterations, 47);
   EXPECT_NEAR(last.value, 1.0L, 1e-9L);
@@ -197,9 +198,9 @@ TEST(ScanCoordinateTest, KeyInterruptsWithoutEffectsToo) {
 TEST(ScanCoordinateTest, SecondSearchContinuesTheIterationCount) {
   Search search;
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
-  EXPECT_EQ(search.state.IterationCount, 141);
+  EXPECT_EQ(search.state.IterationCount, golden::kFunction1.iterations);
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
-  EXPECT_EQ(search.state.IterationCount, 282);
+  EXPECT_EQ(search.state.IterationCount, 2 * golden::kFunction1.iterations);
   EXPECT_EQ(Digits(search.state.x(3)), "2.9999815236042195465");
 }
 

@@ -51,8 +51,8 @@ TEST(ScreenStore, EveryPictureSitsAtItsAnchorWithRowsOfItsWidth) {
     EXPECT_EQ(p.top, a.top);
     EXPECT_EQ(p.width, a.width);
     EXPECT_EQ(p.height, a.height);
-    ASSERT_EQ(p.rows.size(), static_cast<std::size_t>(a.height));
-    for (const std::string& row : p.rows) EXPECT_EQ(row.size(), static_cast<std::size_t>(a.width));
+    // Rows of the picture's width and height are checked where the pictures
+    // are written down (static_assert): a row of another length does not build.
     // Nothing may reach the bottom-right cell, whose write would scroll.
     EXPECT_LT(p.left + p.width - 1, 78);
     EXPECT_LT(p.top + p.height - 1, 23);
