@@ -169,10 +169,7 @@ TEST(ScanCoordinateTest, KeyAfterTheLastScanStepStillInterrupts) {
 
 TEST(ScanCoordinateTest, KeyInterruptsWithoutEffectsToo) {
   Search search;
-  search.report_progress = false;
   int polls = 0;
-  struct CountingHost : testing::ScriptedHost {};
-  search.host.on_report = nullptr;
   // Press a key at the 200th poll of x1's run.
   class PollHost : public SearchHost {
    public:
