@@ -48,12 +48,14 @@ for run in $(seq "$runs"); do
   t send-keys Enter
   finish
   # The last input line is the ENTER after the report; the one before it
-  # confirms the last answer. Time from there to the next output.
+  # confirms the last answer. Time from there to the report.
   awk -v shown="$shown" '$1 == "I" || $1 == "O" { line[++n] = $1; delay[n] = $2; bytes[n] = $3 }
        END {
          last = 0; for (i = 1; i <= n; i++) if (line[i] == "I") { prev = last; last = i }
-         ms = 0; for (i = prev + 1; i <= n && line[i] != "O"; i++) ms += delay[i] * 1000
-         ms += delay[i] * 1000
+         # The waiting line goes out before the search, the report after it:
+         # up to the last output before the next input.
+         end = prev; for (i = prev + 1; i < last; i++) if (line[i] == "O") end = i
+         ms = 0; for (i = prev + 1; i <= end; i++) ms += delay[i] * 1000
          printf "plain   run: %6.1f ms from ENTER to the report (%s)\n", ms, shown }' "$work/tm"
 
   start "'$spiral'"
