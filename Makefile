@@ -3,7 +3,7 @@
 ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps deps-test build build-all run test test-release test-asan bench package clean
+.PHONY: deps deps-test build build-all build-asan run test test-release test-asan bench package clean
 
 deps:
 	@bash scripts/install-deps.sh run
@@ -28,14 +28,25 @@ build-all: deps-test
 	cmake --preset release -DSPIRAL_TESTS=ON -DSPIRAL_BENCH=ON -DSPIRAL_WERROR=ON >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-test: test-release test-asan
+# Both builds first, then the two suites side by side: the release suite's
+# terminal tests spend most of their time waiting on the program's own
+# animations, which leaves the cores to the sanitizer build's unit tests. The
+# sanitizer suite's report follows the release suite's.
+test: build-all build-asan
+	@ctest --preset asan >build/asan/ctest.log 2>&1 & asan=$$!; \
+	ctest --preset release; release=$$?; \
+	wait $$asan; sanitized=$$?; \
+	echo "== the sanitizer build's suite:"; cat build/asan/ctest.log; \
+	test $$release -eq 0 && test $$sanitized -eq 0
 
 test-release: build-all
 	ctest --preset release
 
-test-asan: deps-test
+build-asan: deps-test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
+
+test-asan: build-asan
 	ctest --preset asan
 
 bench: build-all
