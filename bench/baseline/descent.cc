@@ -1,5 +1,6 @@
 #include "baseline/descent.h"
 
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -14,10 +15,24 @@ using engine::WrappingIncrement;
 
 namespace {
 
+// Real::From as it was: through the library's frexp and ldexp.
+std::optional<Real> FromThroughLibrary(Extended x) {
+  if (std::isnan(x) || std::isinf(x)) return std::nullopt;
+  if (x == 0) return Real();
+  int exponent = 0;
+  Extended scaled = std::ldexp(std::frexp(std::fabs(x), &exponent), 40);
+  Extended kept = std::floor(scaled);
+  if (scaled - kept >= 0.5L) kept += 1;
+  Extended magnitude = std::ldexp(kept, exponent - 40);
+  if (magnitude >= engine::kRealOverflow) return std::nullopt;
+  if (magnitude < engine::kRealUnderflow) return Real();
+  return std::bit_cast<Real>(std::signbit(x) ? -magnitude : magnitude);
+}
+
 // A stored value shown as its real, or as the extended value itself when no
 // real can hold it (the display shows that in its exponent form).
 Extended Shown(Extended x) {
-  std::optional<Real> r = Real::From(x);
+  std::optional<Real> r = FromThroughLibrary(x);
   return r ? r->value() : x;
 }
 
@@ -71,12 +86,12 @@ Extended Descent::Slope(Extended t, Extended h) {
 bool Descent::ChooseScanStep() {
   SearchState& s = context_.state;
   const ParameterRow& limits = context_.table.row(s.Coordinate);
-  std::optional<Real> step = Real::From((Extended{limits.second} - limits.first) / 1000);
+  std::optional<Real> step = FromThroughLibrary((Extended{limits.second} - limits.first) / 1000);
   if (!step) return false;
   if (*step >= 10) step = Real::Constant(1);
   const Extended least = 100 * Extended{s.Tolerance};
   while (*step <= least) {
-    std::optional<Real> larger = Real::From(*step * Extended{10});
+    std::optional<Real> larger = FromThroughLibrary(*step * Extended{10});
     // A step of 0 (equal limits) would be multiplied for ever.
     if (!larger || !(*larger > *step)) return false;
     step = larger;
@@ -104,7 +119,7 @@ bool Descent::BracketAt(Extended a) { return IsBracket<0>(a); }
 RunOutcome Descent::RefineMinimum(Real v) {
   constexpr RunOutcome kFailure = RunOutcome::kNumericFailure;
   SearchState& s = context_.state;
-  std::optional<Real> first = Real::From(Extended{context_.table.row(4).first} / 100);
+  std::optional<Real> first = FromThroughLibrary(Extended{context_.table.row(4).first} / 100);
   if (!first) return kFailure;
   s.Increment = *first;
   const Extended quarter = Extended{s.Tolerance} / 4;
@@ -132,10 +147,10 @@ RunOutcome Descent::RefineMinimum(Real v) {
     const Extended q = h / backward;
     const Extended forward = Slope(v, h);
     // A zero backward quotient makes q infinite and the increment unstorable.
-    std::optional<Real> increment = Real::From(std::fabs(q * forward));
+    std::optional<Real> increment = FromThroughLibrary(std::fabs(q * forward));
     if (!increment) return kFailure;
     s.Increment = *increment;
-    std::optional<Real> next = Real::From(Extended{v} + s.Increment);
+    std::optional<Real> next = FromThroughLibrary(Extended{v} + s.Increment);
     if (!next) return kFailure;
     if (*next == v && std::fabs(Extended{s.Increment}) > quarter) {
       if (++steps_in_place > kMaxStepsInPlace) return kFailure;
@@ -258,7 +273,7 @@ RunOutcome Descent::ScanAlong(Extended a) {
     if (FrameSlopeSign<N, K>(f, a, f.e) < 0) {
       evaluations_ += 2;
       if (FrameSlopeSign<N, K>(f, a + f.step, f.e) > 0) {
-        std::optional<Real> v = Real::From(a);
+        std::optional<Real> v = FromThroughLibrary(a);
         if (!v) return RunOutcome::kNumericFailure;
         const RunOutcome walk = RefineMinimum(*v);
         if (walk != RunOutcome::kCompleted) return walk;

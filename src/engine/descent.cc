@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -41,10 +42,11 @@ constexpr std::uint32_t kQuietWalkSteps = 1u << 20;
 // costs about as much as evaluating function 2.
 template <int N, int K>
 struct Along {
-  double x1, x2, x3;  // the CurrentPoint (x_k unused)
-  double e;           // Tolerance
-  double step;        // ScanStep
-  double limit;       // ScanLimit
+  double x1, x2, x3;   // the CurrentPoint (x_k unused)
+  double e;            // Tolerance
+  double step;         // ScanStep
+  double limit;        // ScanLimit
+  bool e_at_most_one;  // 0 < e <= 1
   std::uint64_t evaluations = 0;
 
   explicit Along(const SearchState& s)
@@ -53,7 +55,8 @@ struct Along {
         x3(AsDouble(s.CurrentPoint[2])),
         e(AsDouble(s.Tolerance)),
         step(AsDouble(s.ScanStep)),
-        limit(AsDouble(s.ScanLimit)) {}
+        limit(AsDouble(s.ScanLimit)),
+        e_at_most_one(e > 0 && e <= 1) {}
 
   [[gnu::always_inline]] Extended operator()(Extended t) {
     ++evaluations;
@@ -73,37 +76,40 @@ template <typename F>
   return (a - b) / h;
 }
 
-// The sign of the quotient d / h: -1, 0 or +1, and 0 for NaN. The bracket
-// test only needs the sign of a slope. For 0 < h <= 1 the quotient has the
-// sign of d and is zero, NaN or infinite exactly when d is (|d| / h >= |d|
-// cannot round to zero), so the division, as dear as an evaluation of
-// function 2, is skipped there.
-[[gnu::always_inline]] inline int QuotientSign(Extended d, Extended h) {
-  const Extended q = (h > 0 && h <= 1) ? d : d / h;
+// The sign of Slope(t, e): -1, 0 or +1, and 0 for NaN, leaving F_k(t) in
+// at_t. The bracket test only needs the sign of a slope. For 0 < e <= 1 the
+// quotient has the sign of the difference and is zero, NaN or infinite
+// exactly when the difference is (|d| / e >= |d| cannot round to zero), so
+// the division, as dear as an evaluation of function 2, is skipped there.
+template <typename F>
+[[gnu::always_inline]] inline int SlopeSign(F& along, Extended t, Extended& at_t) {
+  const Extended ahead = along(t + along.e);
+  at_t = along(t);
+  const Extended d = ahead - at_t;
+  const Extended q = along.e_at_most_one ? d : d / along.e;
   return q < 0 ? -1 : (q > 0 ? 1 : 0);
 }
 
-// The sign of Slope(t, h), as QuotientSign.
-template <typename F>
-[[gnu::always_inline]] inline int SlopeSign(F& along, Extended t, Extended h) {
-  const Extended a = along(t + h);
-  const Extended b = along(t);
-  return QuotientSign(a - b, h);
-}
+// Not a sign: the slope is not known.
+constexpr int kUnknownSign = 2;
 
-// The bracket test at the scan position a, given the sign of Slope(a, e):
-// that is negative and Slope(a + ScanStep, e) > 0, the second quotient
-// computed only when the first is negative. A zero or NaN slope satisfies
-// neither.
+// The bracket test at the scan position a, given the sign of Slope(a, e): a
+// bracket when that is negative and Slope(a + ScanStep, e) is positive, the
+// second quotient computed only when the first is negative. A zero or NaN
+// slope is neither. The second slope's sign and F_k(a + ScanStep) are left
+// in next_sign and at_next (kUnknownSign when not computed).
 template <typename F>
-[[gnu::always_inline]] inline bool IsBracketAfter(F& along, Extended a, int first_sign) {
+[[gnu::always_inline]] inline bool IsBracket(F& along, Extended a, int first_sign, int& next_sign,
+                                             Extended& at_next) {
+  next_sign = kUnknownSign;
   if (!(first_sign < 0)) return false;
-  return SlopeSign(along, a + along.step, along.e) > 0;
+  next_sign = SlopeSign(along, a + along.step, at_next);
+  return next_sign > 0;
 }
 
-template <typename F>
-[[gnu::always_inline]] inline bool IsBracket(F& along, Extended a) {
-  return IsBracketAfter(along, a, SlopeSign(along, a, along.e));
+// Whether two arguments are the same bit for bit (+0 and -0 are not).
+[[gnu::always_inline]] inline bool SameBits(Extended a, Extended b) {
+  return a == b && std::signbit(a) == std::signbit(b);
 }
 
 // Scan values gathered for the observer and handed out in batches.
@@ -184,22 +190,26 @@ bool Descent::ChooseScanStep() {
 }
 
 bool Descent::BracketAt(Extended a) {
-  return WithAlong([&](auto& along) { return IsBracket(along, a); });
+  return WithAlong([&](auto& along) {
+    Extended at_a, at_next;
+    int next_sign;
+    return IsBracket(along, a, SlopeSign(along, a, at_a), next_sign, at_next);
+  });
 }
 
 RunOutcome Descent::RefineMinimum(Real v) {
-  return WithAlong([&](auto& along) { return Refine(along, v); });
+  return WithAlong([&](auto& along) { return Refine(along, v, std::nullopt); });
 }
 
 void Descent::OfferMinimum(Real v) {
   WithAlong([&](auto& along) {
-    Offer(along, v);
+    Offer(along, v, std::nullopt);
     return 0;
   });
 }
 
 template <typename F>
-RunOutcome Descent::Refine(F& along, Real v) {
+RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v) {
   constexpr RunOutcome kFailure = RunOutcome::kNumericFailure;
   SearchState& s = context_.state;
   std::optional<Real> first = Real::From(Extended{context_.table.row(4).first} / 100);
@@ -219,6 +229,21 @@ RunOutcome Descent::Refine(F& along, Real v) {
   std::uint64_t cycle_length = 0;
   std::uint32_t steps_in_place = 0;
   std::uint32_t quiet_steps = 0;
+  // A step evaluates F_k at v, (v - h) + h, v - h and v + h, and no point
+  // twice: (v - h) + h is v itself whenever v - h is exact, and v and v - h
+  // are often points of the step before (the old v + h when the point moved
+  // by the same increment, the old v when it stands still or when v - h
+  // undoes the move exactly). F_k stays as it is for the whole run.
+  constexpr Extended kNone = std::numeric_limits<Extended>::quiet_NaN();
+  Extended last_v = known_at_v ? Extended{v} : kNone;  // the last step's v
+  Extended at_last_v = known_at_v ? *known_at_v : 0;
+  Extended last_ahead = kNone;  // the last step's v + h
+  Extended at_last_ahead = 0;
+  auto at = [&](Extended t) {
+    if (SameBits(t, last_v)) return at_last_v;
+    if (SameBits(t, last_ahead)) return at_last_ahead;
+    return along(t);
+  };
   SearchObserver* const observer = context_.observer;
   if (observer) observer->WalkStarted(v, s.Increment);
   while (Extended{v} + along.step > v && std::fabs(Extended{s.Increment}) > quarter) {
@@ -228,9 +253,19 @@ RunOutcome Descent::Refine(F& along, Real v) {
       return RunOutcome::kInterrupted;  // no candidate: the walk did not end
     }
     const Extended h = s.Increment;
-    const Extended backward = engine::Slope(along, v - h, h);
+    const Extended at_v = at(v);
+    const Extended back = v - h;
+    const Extended back_end = back + h;
+    const Extended at_back_end = SameBits(back_end, v) ? at_v : along(back_end);
+    const Extended backward = (at_back_end - at(back)) / h;
     const Extended q = h / backward;
-    const Extended forward = engine::Slope(along, v, h);
+    const Extended ahead = v + h;
+    const Extended at_ahead = along(ahead);
+    const Extended forward = (at_ahead - at_v) / h;
+    last_v = v;
+    at_last_v = at_v;
+    last_ahead = ahead;
+    at_last_ahead = at_ahead;
     // A zero backward quotient makes q infinite and the increment unstorable.
     std::optional<Real> increment = Real::From(std::fabs(q * forward));
     if (!increment) return kFailure;
@@ -255,13 +290,16 @@ RunOutcome Descent::Refine(F& along, Real v) {
     s.IterationCount = WrappingIncrement(s.IterationCount);
   }
   if (observer) observer->WalkEnded(v);
-  Offer(along, v);
+  std::optional<Extended> at_end;
+  if (SameBits(v, last_v)) at_end = at_last_v;
+  if (SameBits(v, last_ahead)) at_end = at_last_ahead;
+  Offer(along, v, at_end);
   return RunOutcome::kCompleted;
 }
 
 template <typename F>
-void Descent::Offer(F& along, Real v) {
-  const CandidateVerdict verdict = Judge(along, v);
+void Descent::Offer(F& along, Real v, std::optional<Extended> known_at_v) {
+  const CandidateVerdict verdict = Judge(along, v, known_at_v);
   SearchState& s = context_.state;
   if (SearchObserver* observer = context_.observer) {
     // Counted as no evaluation of the search: the search itself needs no
@@ -276,17 +314,22 @@ void Descent::Offer(F& along, Real v) {
 }
 
 template <typename F>
-CandidateVerdict Descent::Judge(F& along, Real v) {
+CandidateVerdict Descent::Judge(F& along, Real v, std::optional<Extended> known_at_v) {
   SearchState& s = context_.state;
   const int k = s.Coordinate;
   std::uint16_t& count = s.CandidateCount[static_cast<std::size_t>(k - 1)];
   count = static_cast<std::uint16_t>(count + 1);
   if (count == 1) return CandidateVerdict::kFirst;
   const Extended e = along.e;
-  if (!(along(v) < along(s.x(k)))) return CandidateVerdict::kNotLower;
-  const Extended slope = engine::Slope(along, v, e);
+  const Extended at_v = known_at_v ? *known_at_v : along(v);
+  const Extended at_x = s.x(k) == v ? at_v : along(s.x(k));
+  if (!(at_v < at_x)) return CandidateVerdict::kNotLower;
+  // Slope(v, e) and Slope(v + e, e) meet at F_k(v + e).
+  const Extended beyond = v + e;
+  const Extended at_beyond = along(beyond);
+  const Extended slope = (at_beyond - at_v) / e;
   if (!(-e / 5 <= slope && slope <= e / 5)) return CandidateVerdict::kNotFlat;
-  if (!(engine::Slope(along, Extended{v} + e, e) > 0)) return CandidateVerdict::kNotRising;
+  if (!((along(beyond + e) - at_beyond) / e > 0)) return CandidateVerdict::kNotRising;
   return CandidateVerdict::kTaken;
 }
 
@@ -305,30 +348,45 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
   SearchHost& host = context_.host;
   // Unwatched, the loop has no batch at all.
   [[maybe_unused]] std::conditional_t<kObserved, ScanBatch, NoBatch> batch(context_.observer);
+  // The sign of Slope(a, e) and F_k(a), when the last bracket test has
+  // computed them.
+  int sign = kUnknownSign;
+  Extended at_a = 0;
   for (;;) {
     if (a > along.limit) break;
     if (host.KeyWaiting()) break;
-    bool bracket;
-    if constexpr (kObserved) {
-      // The bracket test with F_k(a) handed out: the same evaluations of the
-      // first slope in the same order.
-      const Extended ahead = along(a + along.e);
-      const Extended here = along(a);
-      batch.Add(a, here);
-      bracket = IsBracketAfter(along, a, QuotientSign(ahead - here, along.e));
-      if (bracket) {
+    if (sign == kUnknownSign) sign = SlopeSign(along, a, at_a);
+    if constexpr (kObserved) batch.Add(a, at_a);
+    int next_sign;
+    Extended at_next;
+    if (IsBracket(along, a, sign, next_sign, at_next)) {
+      if constexpr (kObserved) {
         batch.Flush();
         context_.observer->BracketFound(a);
       }
-    } else {
-      bracket = IsBracket(along, a);
-    }
-    if (bracket) {
       std::optional<Real> v = Real::From(a);
       if (!v) return RunOutcome::kNumericFailure;
-      const RunOutcome walk = Refine(along, *v);
+      // The walk starts at a written as a real; F_k(a) serves when that is a.
+      // The walk starts at a written as a real. When that is a itself, the
+      // observed scan has F_k(a) for it; the plain one carries no value from
+      // one position to the next (a 10-byte value through memory at every
+      // step would cost more than function 2's evaluation saves), and the
+      // walk evaluates F_k(a) again.
+      std::optional<Extended> at_v;
+      if constexpr (kObserved) {
+        if (SameBits(*v, a)) at_v = at_a;
+      }
+      const RunOutcome walk = Refine(along, *v, at_v);
       if (walk != RunOutcome::kCompleted) return walk;
+      // The next test's first slope is positive: this one's second. A walk
+      // leaves F_k as it was, but no value is carried over it.
+      next_sign = kUnknownSign;
     }
+    // The next position, a + ScanStep formed as the bracket test formed it,
+    // has the test's second slope for its first: the same arguments, bit for
+    // bit, of the same F_k.
+    sign = next_sign;
+    if constexpr (kObserved) at_a = at_next;
     const Extended next = a + along.step;
     if (!(next > a)) {  // the scan has stalled
       if constexpr (kObserved) batch.Flush();

@@ -18,6 +18,7 @@
 #define SPIRAL_ENGINE_DESCENT_H_
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/real.h"
 #include "engine/scan.h"
@@ -76,13 +77,14 @@ class Descent {
   // The loop of Scan from the scan position a, once ScanStep is set.
   template <bool kObserved, typename Along>
   RunOutcome ScanFrom(Along& along, Extended a);
+  // RefineMinimum and OfferMinimum; known_at_v, when given, is F_k(v).
   template <typename Along>
-  RunOutcome Refine(Along& along, Real v);
+  RunOutcome Refine(Along& along, Real v, std::optional<Extended> known_at_v);
   template <typename Along>
-  void Offer(Along& along, Real v);
+  void Offer(Along& along, Real v, std::optional<Extended> known_at_v);
   // OfferMinimum's tests: counts the candidate and says whether it is taken.
   template <typename Along>
-  CandidateVerdict Judge(Along& along, Real v);
+  CandidateVerdict Judge(Along& along, Real v, std::optional<Extended> known_at_v);
 
   // Makes a progress report with value as the value under examination; value
   // is shown as its real when it can be stored, else as it is.
