@@ -40,8 +40,9 @@ wait_for "Процесс прерван!!!" 1 || fail "a key did not stop the se
 key Enter
 expect_end 0
 
-# --- Effects mode: function 2 with x1 from -100000 to 100000 ----------------
-# x1's first bracket starts a walk of many seconds; the panel must live.
+# --- Effects mode: function 2 with x1 from -100000 to 100000, tolerance 1e-6 --
+# x1's first bracket starts a walk of many seconds (with a tolerance of 1e-6
+# it takes 181 million steps, about 30 s even without a panel); the panel must live.
 start ""
 wait_for "Выберите функцию" 30 || { fail "the function menu did not appear"; exit 1; }
 sleep 1.5
@@ -50,7 +51,7 @@ sleep 1.2
 press_until "Левый:" Enter || { fail "function 2 was not taken"; exit 1; }
 # Keys typed before a field starts are dropped; once it has, it takes them
 # all, however fast they come.
-for answers in "-100000 100000" "Enter Enter" "Enter Enter" "Enter Enter"; do
+for answers in "-100000 100000" "Enter Enter" "Enter Enter" "0.000001 Enter"; do
   wait_field_ready || { fail "a dialog did not open"; exit 1; }
   for answer in $answers; do
     if [[ $answer != Enter ]]; then key -l -- "$answer"; fi
