@@ -66,7 +66,8 @@ TEST(Usage, UsageNamesModesKeysAndExitCodesInBothLanguages) {
                                   "TERM=dumb", "NO_COLOR", "KOI8-R", "--trace=", "--plot="}) {
       EXPECT_NE(text.find(word), std::string::npos) << word << (russian ? " (ru)" : " (en)");
     }
-    for (std::string_view code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  5  "}) {
+    for (std::string_view code :
+         {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  ", "\n  5  "}) {
       EXPECT_NE(text.find(code), std::string::npos) << "exit code" << code;
     }
     // Fits the 80 columns it is read in.
