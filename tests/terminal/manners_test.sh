@@ -75,7 +75,10 @@ for _ in $(seq 50); do [[ -s $rc_file ]] && break; sleep 0.1; done
 [[ $(cat "$rc_file" 2>/dev/null) == 0 ]] || fail "tee: exit code $(cat "$rc_file" 2>/dev/null)"
 grep -q $'\x1b' "$work/tee.log" && fail "tee: the log holds control sequences"
 diff <(grep -v 'время:' "$work/tee.log") "$work/pages" >&2 || fail "tee: the log is not the text pages"
+# A server of its own for the next part: a new session on a server that is
+# still going down can find it gone.
 t kill-server
+socket=$socket-wide
 
 # --- A larger window --------------------------------------------------------
 t new-session -d -s "$session" -x 100 -y 30 "$spiral nocool; echo \$? >$rc_file; sleep 600"
