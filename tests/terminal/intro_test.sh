@@ -4,24 +4,16 @@
 # yellow on green and the cursor hidden.
 # Usage: intro_test.sh <path to spiral>
 set -u
-export LC_ALL=C.UTF-8  # the screen is UTF-8; ${line:i:1} must count characters
+source "$(dirname "$0")/tmux_harness.sh" intro "$1"
 
-spiral=$(realpath "$1")
-socket="spiral-intro-$$"
-session=intro
-trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
-
-failures=0
+# Failures are listed together; the screen follows once at the end.
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
 
-t() { tmux -L "$socket" "$@"; }
-screen_text() { t capture-pane -t "$session" -p; }
-row() { screen_text | sed -n "$1p"; }
-
-# Waits until a row holds the text; false after the timeout (seconds).
+# Waits until a row holds the text (a fixed string); false after the timeout
+# (seconds).
 wait_for_row() {
   local number=$1 text=$2 timeout=$3 waited=0
   while [[ $(row "$number") != *"$text"* ]]; do
@@ -29,50 +21,6 @@ wait_for_row() {
     waited=$((waited + 1))
     if ((waited > timeout * 10)); then return 1; fi
   done
-}
-
-# The cells of a console row, one per line: "column ink background character",
-# with ink and background as the SGR numbers that tmux reports (39 and 49 for
-# the defaults). tmux sends only the changes from cell to cell.
-row_cells() {
-  local line ink=39 background=49 column=1 i=0 ch params p
-  line=$(t capture-pane -t "$session" -p -e -N -S $(($1 - 1)) -E $(($1 - 1)))
-  while ((i < ${#line})); do
-    ch=${line:i:1}
-    if [[ $ch == $'\e' ]]; then
-      [[ ${line:i} =~ ^$'\e'\[([0-9\;]*)m ]] || { i=$((i + 1)); continue; }
-      params=${BASH_REMATCH[1]}
-      i=$((i + ${#BASH_REMATCH[0]}))
-      IFS=';' read -ra list <<<"${params:-0}"
-      for p in "${list[@]}"; do
-        case $p in
-          0) ink=39 background=49 ;;
-          3[0-79] | 9[0-7]) ink=$p ;;
-          4[0-79] | 10[0-7]) background=$p ;;
-        esac
-      done
-      continue
-    fi
-    echo "$column $ink $background $ch"
-    column=$((column + 1))
-    i=$((i + 1))
-  done
-}
-
-# The cells of columns first..last of a row whose colours differ from the
-# ink (or "-" for any) and background given as SGR numbers; nothing when all
-# are as given.
-wrong_colours() {
-  local number=$1 first=$2 last=$3 ink=$4 background=$5
-  row_cells "$number" | awk -v f="$first" -v l="$last" -v i="$ink" -v b="$background" '
-    $1 >= f && $1 <= l { seen++; if (($2 != i && i != "-") || $3 != b) print $1 ": " $2 "/" $3 }
-    END { if (seen != l - f + 1) print "only " seen + 0 " cells" }' | head -3
-}
-
-expect_colours() {
-  local bad
-  bad=$(wrong_colours "$1" "$2" "$3" "$4" "$5")
-  [[ -z $bad ]] || fail "$6 (row $1, columns $2-$3): $bad"
 }
 
 # A row as a person sees it: the presenter sends a full block of a bright

@@ -76,7 +76,7 @@ row_cells() {
         case $p in
           0) ink=39 background=49 ;;
           3[0-79] | 9[0-7]) ink=$p ;;
-          4[0-79]) background=$p ;;
+          4[0-79] | 10[0-7]) background=$p ;;
         esac
       done
       continue
