@@ -17,8 +17,8 @@ constexpr int kLastTextColumn = 47;
 constexpr int kUpperFieldRow = 13;
 constexpr int kLowerFieldRow = 17;
 
-constexpr int kFieldInk = 15;
-constexpr int kFieldBackground = 0;
+constexpr int kFieldInk = screen::kWhite;
+constexpr int kFieldBackground = screen::kBlack;
 
 constexpr std::array<std::uint8_t, 7> kCursorGlyphs = {249, 4, 254, 219, 177, 176, 32};
 constexpr int kGlyphMs = 115;
@@ -104,7 +104,7 @@ int BitLength(Wide x) {
 
 void ParameterDialog(screen::Console& console, int row, engine::Real& first, engine::Real& second,
                      bool& all_defaults) {
-  console.SetBackground(0);
+  console.SetBackground(screen::kBlack);
   console.Wait(500);
   console.ClearScreen();
   console.Wait(500);
