@@ -95,7 +95,8 @@ class Collector : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find("/repeats"));
+      const std::string name =
+          run.benchmark_name().substr(0, run.benchmark_name().find("/repeats"));
       const double t = run.GetAdjustedCPUTime();
       if (!fastest_.count(name) || t < fastest_[name]) fastest_[name] = t;
     }
@@ -104,9 +105,9 @@ class Collector : public benchmark::ConsoleReporter {
     for (const char* f : {"function_1", "function_2", "function_3"}) {
       const std::string suffix = std::string("/") + f;
       const double bare = fastest_.at("BM_Bare" + suffix);
-      std::printf("%s: recorded / bare = %.3f, recorded and written / bare = %.3f (fastest CPU times)\n",
-                  f, fastest_.at("BM_Recorded" + suffix) / bare,
-                  fastest_.at("BM_Written" + suffix) / bare);
+      std::printf(
+          "%s: recorded / bare = %.3f, recorded and written / bare = %.3f (fastest CPU times)\n", f,
+          fastest_.at("BM_Recorded" + suffix) / bare, fastest_.at("BM_Written" + suffix) / bare);
     }
   }
 

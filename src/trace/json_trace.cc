@@ -1,10 +1,10 @@
 #include "trace/json_trace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
-#include <algorithm>
 
 namespace trace {
 namespace {
@@ -173,14 +173,14 @@ namespace {
 // library's conversion then serves.
 bool SignificantDigits(Extended x, char (&digits)[21], int& exponent) {
   int binary = 0;
-  const Extended fraction = std::frexp(std::fabs(x), &binary);  // in [0.5, 1)
+  const Extended fraction = std::frexp(std::fabs(x), &binary);          // in [0.5, 1)
   const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));  // exact
-  const int k = 64 - binary;  // |x| = m * 2^-k
+  const int k = 64 - binary;                                            // |x| = m * 2^-k
   if (k < 0 || k > 124) return false;
   __extension__ typedef unsigned __int128 U128;
   const U128 mask = (U128{1} << k) - 1;
-  U128 rest = U128{m} & mask;                          // the fraction, over 2^k
-  std::uint64_t whole = k < 64 ? m >> k : 0;           // the integer part
+  U128 rest = U128{m} & mask;                 // the fraction, over 2^k
+  std::uint64_t whole = k < 64 ? m >> k : 0;  // the integer part
   char all[21 + 20 + 1];
   int count = 0;
   exponent = 0;

@@ -11,8 +11,7 @@ namespace {
 constexpr std::string_view kMinus = "\u2212";
 
 std::string Superscript(long exponent) {
-  static constexpr std::string_view kDigits[] = {"⁰", "¹", "²", "³", "⁴",
-                                                 "⁵", "⁶", "⁷", "⁸", "⁹"};
+  static constexpr std::string_view kDigits[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
   std::string text;
   if (exponent < 0) text += "⁻";
   const std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
@@ -59,7 +58,11 @@ std::string LabelNumber(Extended v, int digits) {
 
 Scale::Scale(Kind kind, Extended lo, Extended hi, Extended threshold, double pixel_lo,
              double pixel_hi)
-    : kind_(kind), lo_(lo), hi_(hi), threshold_(threshold), pixel_lo_(pixel_lo),
+    : kind_(kind),
+      lo_(lo),
+      hi_(hi),
+      threshold_(threshold),
+      pixel_lo_(pixel_lo),
       pixel_hi_(pixel_hi) {
   if (!(hi_ > lo_)) {
     // One value: a range around it, so that it lands in the middle.
@@ -144,9 +147,8 @@ std::vector<Tick> Scale::Ticks(int target) const {
         }
       // Enough digits that neighbouring ticks differ in their labels.
       const Extended span = std::max(std::fabs(lo_), std::fabs(hi_));
-      const int digits =
-          std::clamp(static_cast<int>(std::floor(std::log10(span)) - std::floor(std::log10(step))) + 2,
-                     1, 18);
+      const int digits = std::clamp(
+          static_cast<int>(std::floor(std::log10(span)) - std::floor(std::log10(step))) + 2, 1, 18);
       for (Extended i = std::ceil(lo_ / step); i * step <= hi_; i += 1) {
         const Extended v = std::fabs(i) < 0.5L ? 0 : i * step;
         ticks.push_back({v, LabelNumber(v, digits)});
@@ -168,7 +170,8 @@ std::vector<Tick> Scale::Ticks(int target) const {
     case Kind::kSymLog: {
       // 0 and the decades from the threshold outwards on each side.
       const long base = static_cast<long>(std::lround(std::log10(threshold_)));
-      const long top_pos = hi_ > threshold_ ? static_cast<long>(std::floor(std::log10(hi_))) : base - 1;
+      const long top_pos =
+          hi_ > threshold_ ? static_cast<long>(std::floor(std::log10(hi_))) : base - 1;
       const long top_neg =
           -lo_ > threshold_ ? static_cast<long>(std::floor(std::log10(-lo_))) : base - 1;
       const int per_side = std::max(2, target / (hi_ > 0 && lo_ < 0 ? 2 : 1));

@@ -46,8 +46,7 @@ class Scale {
   Extended threshold() const { return threshold_; }
 
  private:
-  Scale(Kind kind, Extended lo, Extended hi, Extended threshold, double pixel_lo,
-        double pixel_hi);
+  Scale(Kind kind, Extended lo, Extended hi, Extended threshold, double pixel_lo, double pixel_hi);
   Extended T(Extended v) const;
 
   Kind kind_;

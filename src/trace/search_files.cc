@@ -59,8 +59,7 @@ std::unique_ptr<SearchFiles> SearchFiles::Open(const std::optional<std::string>&
   return std::unique_ptr<SearchFiles>(new SearchFiles(effects_mode, trace, trace_path, plot_path));
 }
 
-SearchFiles::SearchFiles(bool effects_mode, std::FILE* trace,
-                         std::optional<std::string> trace_path,
+SearchFiles::SearchFiles(bool effects_mode, std::FILE* trace, std::optional<std::string> trace_path,
                          std::optional<std::string> plot_path)
     : SearchRecorder(effects_mode),
       trace_(trace),

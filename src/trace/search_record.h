@@ -66,7 +66,7 @@ struct Run {
   std::vector<LinePoint> line;  // thinned, in position order
   std::vector<Walk> walks;
   std::uint64_t walks_not_described = 0;  // beyond the search's limit
-  bool started = false;  // false: the scan step could not be chosen
+  bool started = false;                   // false: the scan step could not be chosen
   bool ended = false;
   engine::RunOutcome outcome = engine::RunOutcome::kCompleted;
   Real final_x;  // x_k as the run left it

@@ -122,8 +122,8 @@ void SearchRecorder::SearchEnded(engine::RunOutcome outcome, const engine::Searc
   record_.outcome = outcome;
   record_.coordinate = state.Coordinate;
   record_.point = state.CurrentPoint;
-  record_.value = engine::Objective(state.FunctionChoice, state.x(1), state.x(2), state.x(3),
-                                    state.Tolerance);
+  record_.value =
+      engine::Objective(state.FunctionChoice, state.x(1), state.x(2), state.x(3), state.Tolerance);
   record_.increment = state.Increment;
   record_.iteration_count = state.IterationCount;
   record_.elapsed_seconds =

@@ -28,8 +28,8 @@ constexpr double kPointBottom = 150, kIncrementTop = 196;
 constexpr const char* kCurveColour = "#1f4e9c";
 constexpr const char* kFinalColour = "#1a8c2e";
 constexpr const char* kRefusedColour = "#c62828";
-constexpr const char* kWalkColours[] = {"#e07000", "#8e24aa", "#00838f", "#6d4c41", "#c2185b",
-                                        "#558b2f"};
+constexpr const char* kWalkColours[] = {"#e07000", "#8e24aa", "#00838f",
+                                        "#6d4c41", "#c2185b", "#558b2f"};
 
 const char* WalkColour(std::size_t i) { return kWalkColours[i % std::size(kWalkColours)]; }
 
@@ -218,7 +218,10 @@ void DrawLinePanel(Svg& svg, const SearchRecord& record, const Run& run, double 
     if (walk.candidate) values.push_back(walk.candidate->value);
   }
   if (run.ended) lo = std::min(lo, Extended{run.final_x}), hi = std::max(hi, Extended{run.final_x});
-  Area area{kLineLeft, top + kPlotTop, kLineRight, top + kPlotBottom,
+  Area area{kLineLeft,
+            top + kPlotTop,
+            kLineRight,
+            top + kPlotBottom,
             Scale::Linear(lo, hi, kLineLeft, kLineRight),
             Scale::ForValues(values, top + kPlotBottom, top + kPlotTop),
             "clip-line-" + std::to_string(record.number) + "-" + std::to_string(k)};
@@ -280,8 +283,8 @@ void DrawLinePanel(Svg& svg, const SearchRecord& record, const Run& run, double 
     const Walk& walk = run.walks[i];
     const double px = area.x(walk.bracket);
     svg.Line(px, area.top, px, area.bottom,
-             "class=\"bracket\" data-a=\"" + Exact(walk.bracket) + "\" stroke=\"" +
-                 WalkColour(i) + "\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"");
+             "class=\"bracket\" data-a=\"" + Exact(walk.bracket) + "\" stroke=\"" + WalkColour(i) +
+                 "\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"");
     // The walk's span along the coordinate, as an arrow near the bottom.
     const double y = area.bottom - 10 - 8 * static_cast<double>(i % 4);
     svg.Line(area.x(walk.start), y, area.x(walk.end), y,
@@ -294,8 +297,8 @@ void DrawLinePanel(Svg& svg, const SearchRecord& record, const Run& run, double 
     const Candidate& c = *walk.candidate;
     if (!std::isfinite(c.value)) continue;
     const std::string data = "class=\"candidate\" data-v=\"" + Exact(c.v) + "\" data-f=\"" +
-                             Exact(c.value) + "\" data-taken=\"" +
-                             (c.taken() ? "true" : "false") + "\"";
+                             Exact(c.value) + "\" data-taken=\"" + (c.taken() ? "true" : "false") +
+                             "\"";
     const double cx = area.x(c.v), cy = area.y(c.value);
     if (c.taken())
       svg.Raw("<circle " + data + " cx=\"" + Px(cx) + "\" cy=\"" + Px(cy) + "\" r=\"6\" fill=\"" +
@@ -310,8 +313,7 @@ void DrawLinePanel(Svg& svg, const SearchRecord& record, const Run& run, double 
              "class=\"final\" data-x=\"" + Exact(run.final_x) + "\" stroke=\"" + kFinalColour +
                  "\" stroke-width=\"2\"");
     const bool right_side = px < (area.left + area.right) / 2;
-    svg.Text(px + (right_side ? 6 : -6), area.top + 16,
-             xk + " = " + LabelNumber(run.final_x, 12),
+    svg.Text(px + (right_side ? 6 : -6), area.top + 16, xk + " = " + LabelNumber(run.final_x, 12),
              std::string("class=\"final-label\" fill=\"") + kFinalColour + "\" text-anchor=\"" +
                  (right_side ? "start" : "end") + "\"");
   }
@@ -345,14 +347,24 @@ void DrawWalkPanels(Svg& svg, const SearchRecord& record, const Run& run, double
   }
   take_increment(quarter);
   const double left = kWalkLeft, right = kWalkRight;
-  const Scale steps = most_steps > 300
-                          ? Scale::SymLog(0, static_cast<Extended>(most_steps), 1, left, right)
-                          : Scale::Linear(0, static_cast<Extended>(std::max<std::uint64_t>(most_steps, 1)),
-                                          left, right);
+  const Scale steps =
+      most_steps > 300
+          ? Scale::SymLog(0, static_cast<Extended>(most_steps), 1, left, right)
+          : Scale::Linear(0, static_cast<Extended>(std::max<std::uint64_t>(most_steps, 1)), left,
+                          right);
   const std::string id = std::to_string(record.number) + "-" + std::to_string(run.coordinate);
-  Area points{left, top + kPlotTop, right, top + kPointBottom, steps,
-              Scale::Linear(v_lo, v_hi, top + kPointBottom, top + kPlotTop), "clip-walk-" + id};
-  Area increments{left, top + kIncrementTop, right, top + kPlotBottom, steps,
+  Area points{left,
+              top + kPlotTop,
+              right,
+              top + kPointBottom,
+              steps,
+              Scale::Linear(v_lo, v_hi, top + kPointBottom, top + kPlotTop),
+              "clip-walk-" + id};
+  Area increments{left,
+                  top + kIncrementTop,
+                  right,
+                  top + kPlotBottom,
+                  steps,
                   Scale::Log(inc_lo, inc_hi, top + kPlotBottom, top + kIncrementTop),
                   "clip-increment-" + id};
 
@@ -362,16 +374,15 @@ void DrawWalkPanels(Svg& svg, const SearchRecord& record, const Run& run, double
   // One line per walk in its colour (at most three).
   for (std::size_t i = 0; i < run.walks.size() && i < 3; ++i) {
     const Walk& walk = run.walks[i];
-    std::string text = (i == 2 && run.walks.size() > 3)
-                           ? "и ещё " + std::to_string(run.walks.size() - 2) + " спусков"
-                           : std::to_string(walk.steps) + " шагов" +
-                                 (walk.kept.size() < walk.steps ? " (выборка после 1000)" : "") +
-                                 ": " + LabelNumber(walk.start, 7) + " → " +
-                                 LabelNumber(walk.end, 7) +
-                                 (walk.finished ? ""
-                                  : walk.stopped_by == RunOutcome::kInterrupted
-                                      ? ", прерван клавишей"
-                                      : ", остановлен сбоем");
+    std::string text =
+        (i == 2 && run.walks.size() > 3)
+            ? "и ещё " + std::to_string(run.walks.size() - 2) + " спусков"
+            : std::to_string(walk.steps) + " шагов" +
+                  (walk.kept.size() < walk.steps ? " (выборка после 1000)" : "") + ": " +
+                  LabelNumber(walk.start, 7) + " → " + LabelNumber(walk.end, 7) +
+                  (walk.finished                                 ? ""
+                   : walk.stopped_by == RunOutcome::kInterrupted ? ", прерван клавишей"
+                                                                 : ", остановлен сбоем");
     svg.Text(left - 70, top + 34 + 14 * static_cast<double>(i), text,
              std::string("class=\"note\" fill=\"") + WalkColour(i) + "\"");
   }
@@ -389,25 +400,25 @@ void DrawWalkPanels(Svg& svg, const SearchRecord& record, const Run& run, double
     sizes.emplace_back(0, walk.first_increment);
     for (const WalkStep& s : walk.kept) {
       path.emplace_back(static_cast<Extended>(s.n), s.v);
-      sizes.emplace_back(static_cast<Extended>(s.n), s.increment > 0 ? Extended{s.increment}
-                                                                      : Extended{NAN});
+      sizes.emplace_back(static_cast<Extended>(s.n),
+                         s.increment > 0 ? Extended{s.increment} : Extended{NAN});
     }
     if (walk.kept.empty() || walk.kept.back().n != walk.steps) {
       path.emplace_back(static_cast<Extended>(walk.steps), walk.end);
       sizes.emplace_back(static_cast<Extended>(walk.steps), walk.last_increment);
     }
     const std::string data = "data-walk=\"" + std::to_string(i + 1) + "\" data-steps=\"" +
-                             std::to_string(walk.steps) + "\" data-start=\"" +
-                             Exact(walk.start) + "\" data-end=\"" + Exact(walk.end) + "\"";
+                             std::to_string(walk.steps) + "\" data-start=\"" + Exact(walk.start) +
+                             "\" data-end=\"" + Exact(walk.end) + "\"";
     svg.Raw("<g class=\"walk\" " + data + " clip-path=\"url(#" + points.clip + ")\">\n");
     for (const Piece& piece : Pieces(path, points))
-      svg.Raw("<polyline points=\"" + piece.points + "\" fill=\"none\" stroke=\"" +
-              WalkColour(i) + "\" stroke-width=\"1.5\"/>\n");
-    svg.Raw("</g>\n<g class=\"walk-increment\" " + data + " clip-path=\"url(#" +
-            increments.clip + ")\">\n");
+      svg.Raw("<polyline points=\"" + piece.points + "\" fill=\"none\" stroke=\"" + WalkColour(i) +
+              "\" stroke-width=\"1.5\"/>\n");
+    svg.Raw("</g>\n<g class=\"walk-increment\" " + data + " clip-path=\"url(#" + increments.clip +
+            ")\">\n");
     for (const Piece& piece : Pieces(sizes, increments))
-      svg.Raw("<polyline points=\"" + piece.points + "\" fill=\"none\" stroke=\"" +
-              WalkColour(i) + "\" stroke-width=\"1.5\"/>\n");
+      svg.Raw("<polyline points=\"" + piece.points + "\" fill=\"none\" stroke=\"" + WalkColour(i) +
+              "\" stroke-width=\"1.5\"/>\n");
     svg.Raw("</g>\n");
   }
 }
@@ -420,9 +431,9 @@ std::string ResultText(const SearchRecord& record) {
       for (int k = 1; k <= 3; ++k)
         text += std::string(k > 1 ? "," : "") + " " + Coordinate(k) + " = " +
                 LabelNumber(record.point[k - 1], 12);
-      text += "; y = " + LabelNumber(record.value, 12) + "\ndx = " +
-              LabelNumber(record.increment, 6) + "; итераций: " +
-              std::to_string(record.iteration_count) + " (за этот поиск " +
+      text += "; y = " + LabelNumber(record.value, 12) +
+              "\ndx = " + LabelNumber(record.increment, 6) +
+              "; итераций: " + std::to_string(record.iteration_count) + " (за этот поиск " +
               std::to_string(static_cast<std::int64_t>(record.iteration_count) -
                              record.iterations_before) +
               ")";
@@ -442,21 +453,23 @@ std::string ResultText(const SearchRecord& record) {
 
 void DrawLegend(Svg& svg, double y) {
   double x = kLineLeft;
-  svg.Line(x, y - 4, x + 24, y - 4, std::string("stroke=\"") + kCurveColour + "\" stroke-width=\"2\"");
+  svg.Line(x, y - 4, x + 24, y - 4,
+           std::string("stroke=\"") + kCurveColour + "\" stroke-width=\"2\"");
   svg.Text(x + 30, y, "f вдоль координаты", "class=\"legend\"");
   x += 190;
   svg.Line(x, y - 12, x, y + 4, "stroke=\"#e07000\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"");
   svg.Text(x + 8, y, "скобка", "class=\"legend\"");
   x += 90;
-  svg.Line(x, y - 4, x + 24, y - 4, "stroke=\"#e07000\" stroke-width=\"3\" marker-end=\"url(#arrow)\"");
+  svg.Line(x, y - 4, x + 24, y - 4,
+           "stroke=\"#e07000\" stroke-width=\"3\" marker-end=\"url(#arrow)\"");
   svg.Text(x + 34, y, "путь спуска", "class=\"legend\"");
   x += 140;
   svg.Raw("<circle cx=\"" + Px(x + 6) + "\" cy=\"" + Px(y - 4) + "\" r=\"6\" fill=\"" +
           kFinalColour + "\" stroke=\"#000\" stroke-width=\"1.5\"/>\n");
   svg.Text(x + 18, y, "кандидат принят", "class=\"legend\"");
   x += 160;
-  svg.Raw("<circle cx=\"" + Px(x + 6) + "\" cy=\"" + Px(y - 4) + "\" r=\"6\" fill=\"#fff\" stroke=\"" +
-          kRefusedColour + "\" stroke-width=\"2\"/>\n");
+  svg.Raw("<circle cx=\"" + Px(x + 6) + "\" cy=\"" + Px(y - 4) +
+          "\" r=\"6\" fill=\"#fff\" stroke=\"" + kRefusedColour + "\" stroke-width=\"2\"/>\n");
   svg.Text(x + 18, y, "кандидат отклонён", "class=\"legend\"");
   x += 175;
   svg.Line(x, y - 12, x, y + 4, std::string("stroke=\"") + kFinalColour + "\" stroke-width=\"2\"");
@@ -466,14 +479,15 @@ void DrawLegend(Svg& svg, double y) {
 }  // namespace
 
 std::string RenderPlot(const SearchRecord& record) {
-  const int height = kHeaderHeight + kRowHeight * static_cast<int>(std::max<std::size_t>(record.runs.size(), 1));
+  const int height =
+      kHeaderHeight + kRowHeight * static_cast<int>(std::max<std::size_t>(record.runs.size(), 1));
   Svg svg;
   svg.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   svg.Raw("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
           "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
           " " + std::to_string(height) + "\" font-family=\"DejaVu Sans, Arial, sans-serif\">\n");
-  const std::string title = "Функция " + std::to_string(record.function) + ": f(x) = " +
-                            FormulaText(record.function);
+  const std::string title =
+      "Функция " + std::to_string(record.function) + ": f(x) = " + FormulaText(record.function);
   svg.Raw("<title>" + Escape(title) + "</title>\n");
   svg.Raw(
       "<style>.title{font-size:20px;font-weight:bold}.params,.result{font-size:14px}"
@@ -490,8 +504,8 @@ std::string RenderPlot(const SearchRecord& record) {
   for (int r = 1; r <= 3; ++r)
     params += Coordinate(r) + " от " + LabelNumber(record.table.row(r).first, 12) + " до " +
               LabelNumber(record.table.row(r).second, 12) + ", ";
-  params += "начальный шаг " + LabelNumber(record.table.row(4).first, 12) + ", погрешность e = " +
-            LabelNumber(record.tolerance, 12) + "; " +
+  params += "начальный шаг " + LabelNumber(record.table.row(4).first, 12) +
+            ", погрешность e = " + LabelNumber(record.tolerance, 12) + "; " +
             (record.effects_mode ? "режим с эффектами" : "простой режим") + ", поиск " +
             std::to_string(record.number);
   svg.Text(20, 54, params, "class=\"params\"");

@@ -39,7 +39,7 @@ class LineThinner {
 
   std::size_t max_points_;
   Extended start_;
-  Extended width_;  // limit - start
+  Extended width_;       // limit - start
   std::size_t buckets_;  // 0: every point is kept
   std::size_t current_ = 0;
   Bucket open_;
@@ -65,9 +65,9 @@ class StepThinner {
   };
 
   std::uint64_t full_steps_;
-  std::uint64_t width_ = 1;   // steps a bucket spans
-  std::size_t index_ = 0;     // the bucket being filled
-  std::uint64_t left_ = 1;    // steps it takes before the next one begins
+  std::uint64_t width_ = 1;  // steps a bucket spans
+  std::size_t index_ = 0;    // the bucket being filled
+  std::uint64_t left_ = 1;   // steps it takes before the next one begins
   std::vector<Bucket> buckets_;
 };
 

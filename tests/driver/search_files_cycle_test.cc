@@ -1,6 +1,5 @@
 // The trace and plot files through whole search cycles, as main wires them.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -64,8 +63,10 @@ TEST(SearchFilesCycleTest, EachSearchAppendsItsTraceAndWritesItsOwnPlot) {
   EXPECT_EQ(files->Close(), "");
 
   const std::string lines = Slurp(trace);
-  EXPECT_NE(lines.find("{\"event\":\"setup\",\"search\":1,\"mode\":\"effects\""), std::string::npos);
-  EXPECT_NE(lines.find("{\"event\":\"setup\",\"search\":2,\"mode\":\"effects\""), std::string::npos);
+  EXPECT_NE(lines.find("{\"event\":\"setup\",\"search\":1,\"mode\":\"effects\""),
+            std::string::npos);
+  EXPECT_NE(lines.find("{\"event\":\"setup\",\"search\":2,\"mode\":\"effects\""),
+            std::string::npos);
   // The second search counts on from the first one's 141 walk steps.
   EXPECT_NE(lines.find("\"iteration_count\":141}\n"), std::string::npos);
   EXPECT_NE(lines.find("\"outcome\":\"result\""), lines.rfind("\"outcome\":\"result\""));

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "trace/recorded_search.h"
@@ -163,8 +163,8 @@ TEST(SearchTraceTest, DefaultSearchOfFunctionOne) {
   for (int k = 1; k <= 3; ++k)
     EXPECT_TRUE(SameBits(point[static_cast<std::size_t>(k - 1)], search.state.x(k)));
   EXPECT_TRUE(SameBits(Number(end.at("value")),
-                       engine::Objective(1, search.state.x(1), search.state.x(2),
-                                         search.state.x(3), search.state.Tolerance)));
+                       engine::Objective(1, search.state.x(1), search.state.x(2), search.state.x(3),
+                                         search.state.Tolerance)));
   EXPECT_NEAR(Number(end.at("value")), 3.7354518L, 1e-7L);
   EXPECT_TRUE(SameBits(Number(end.at("increment")), search.state.Increment));
   EXPECT_EQ(end.at("iteration_count"), "141");

@@ -14,9 +14,12 @@ TEST(PlotPathTest, EachSearchAfterTheFirstGetsItsNumber) {
     const char* expected;
   };
   const Case cases[] = {
-      {"p.svg", 1, "p.svg"},           {"p.svg", 2, "p-2.svg"},
-      {"out/plot.svg", 12, "out/plot-12.svg"}, {"plot", 3, "plot-3"},
-      {"a.svg.d/plot", 2, "a.svg.d/plot-2"},   {".svg", 2, ".svg-2"},
+      {"p.svg", 1, "p.svg"},
+      {"p.svg", 2, "p-2.svg"},
+      {"out/plot.svg", 12, "out/plot-12.svg"},
+      {"plot", 3, "plot-3"},
+      {"a.svg.d/plot", 2, "a.svg.d/plot-2"},
+      {".svg", 2, ".svg-2"},
   };
   for (const Case& c : cases) EXPECT_EQ(PlotPathFor(c.path, c.search), c.expected) << c.path;
 }

@@ -44,7 +44,7 @@ std::string Attribute(xmlNode* node, const char* name) {
 std::vector<std::map<std::string, std::string>> Marked(xmlNode* root, const std::string& cls) {
   std::vector<std::map<std::string, std::string>> out;
   std::function<void(xmlNode*, const std::string&)> walk = [&](xmlNode* node,
-                                                                const std::string& run) {
+                                                               const std::string& run) {
     for (; node != nullptr; node = node->next) {
       if (node->type != XML_ELEMENT_NODE) continue;
       std::string inner = run;
@@ -79,8 +79,8 @@ void ExpectPlotAgreesWithTrace(const RecordedSearch& search) {
     if (event == "run") run = f.at("coordinate");
     if (event == "bracket") brackets.push_back({{"run", run}, {"a", f.at("a")}});
     if (event == "candidate")
-      candidates.push_back({{"run", run}, {"v", f.at("v")}, {"f", f.at("f")},
-                            {"taken", f.at("taken")}});
+      candidates.push_back(
+          {{"run", run}, {"v", f.at("v")}, {"f", f.at("f")}, {"taken", f.at("taken")}});
     if (event == "walk_end")
       walks.push_back({{"run", run}, {"steps", f.at("steps")}, {"end", f.at("end")}});
     if (event == "run_end" && f.at("outcome") == "completed")
@@ -90,8 +90,8 @@ void ExpectPlotAgreesWithTrace(const RecordedSearch& search) {
   EXPECT_EQ(Marked(root, "candidate"), candidates);
   EXPECT_EQ(Marked(root, "final"), finals);
   std::vector<std::map<std::string, std::string>> drawn;
-  for (auto w : Marked(root, "walk")) drawn.push_back({{"run", w["run"]}, {"steps", w["steps"]},
-                                                      {"end", w["end"]}});
+  for (auto w : Marked(root, "walk"))
+    drawn.push_back({{"run", w["run"]}, {"steps", w["steps"]}, {"end", w["end"]}});
   EXPECT_EQ(drawn, walks);
 }
 

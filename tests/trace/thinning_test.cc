@@ -17,7 +17,8 @@ using testing::R;
 TEST(LineThinnerTest, KeepsEveryPointUpToTheBound) {
   LineThinner thinner(0, 999, 1, 1000);
   std::vector<LinePoint> out;
-  for (int i = 0; i < 1000; ++i) thinner.Add({static_cast<Extended>(i), static_cast<Extended>(i % 7)}, out);
+  for (int i = 0; i < 1000; ++i)
+    thinner.Add({static_cast<Extended>(i), static_cast<Extended>(i % 7)}, out);
   thinner.Finish(out);
   ASSERT_EQ(out.size(), 1000u);
   EXPECT_EQ(out[999].a, 999);
@@ -85,8 +86,8 @@ TEST(StepThinnerTest, FirstStepsInFullThenBucketsOfLowAndHighIncrement) {
   for (std::uint64_t i = 0; i < 1000; ++i) EXPECT_EQ(out[i].n, i + 1);
   EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
                              [](const WalkStep& x, const WalkStep& y) { return x.n < y.n; }));
-  EXPECT_TRUE(std::any_of(out.begin(), out.end(),
-                          [](const WalkStep& s) { return s.n == 2'500'001; }));
+  EXPECT_TRUE(
+      std::any_of(out.begin(), out.end(), [](const WalkStep& s) { return s.n == 2'500'001; }));
   EXPECT_EQ(out.back().n, n);  // the smallest increment is the last one
 }
 
