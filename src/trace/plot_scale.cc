@@ -75,6 +75,9 @@ Scale::Scale(Kind kind, Extended lo, Extended hi, Extended threshold, double pix
   }
   t_lo_ = T(lo_);
   t_hi_ = T(hi_);
+  // Ends too close for the transform to tell apart: one pixel range all the
+  // same, rather than a division by zero.
+  if (!(t_hi_ > t_lo_)) t_hi_ = t_lo_ + 1;
 }
 
 Scale Scale::Linear(Extended lo, Extended hi, double pixel_lo, double pixel_hi) {
@@ -149,7 +152,11 @@ std::vector<Tick> Scale::Ticks(int target) const {
       const Extended span = std::max(std::fabs(lo_), std::fabs(hi_));
       const int digits = std::clamp(
           static_cast<int>(std::floor(std::log10(span)) - std::floor(std::log10(step))) + 2, 1, 18);
-      for (Extended i = std::ceil(lo_ / step); i * step <= hi_; i += 1) {
+      // Counted, not stepped: far from zero, i + 1 can equal i.
+      const Extended first = std::ceil(lo_ / step);
+      for (int j = 0; j <= 4 * target; ++j) {
+        const Extended i = first + j;
+        if (i * step > hi_ || (j > 0 && i == first + (j - 1))) break;
         const Extended v = std::fabs(i) < 0.5L ? 0 : i * step;
         ticks.push_back({v, LabelNumber(v, digits)});
       }

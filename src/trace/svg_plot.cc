@@ -295,11 +295,21 @@ void DrawLinePanel(Svg& svg, const SearchRecord& record, const Run& run, double 
     const Walk& walk = run.walks[i];
     if (!walk.candidate) continue;
     const Candidate& c = *walk.candidate;
-    if (!std::isfinite(c.value)) continue;
     const std::string data = "class=\"candidate\" data-v=\"" + Exact(c.v) + "\" data-f=\"" +
                              Exact(c.value) + "\" data-taken=\"" + (c.taken() ? "true" : "false") +
                              "\"";
-    const double cx = area.x(c.v), cy = area.y(c.value);
+    const double cx = area.x(c.v);
+    if (!std::isfinite(c.value)) {
+      // Off the scale: a triangle on the edge, pointing where the value lies.
+      const bool below = c.value < 0;
+      const double edge = below ? area.bottom : area.top, tip = below ? 9 : -9;
+      svg.Raw("<polygon " + data + " points=\"" + Px(cx - 7) + "," + Px(edge - tip) + " " +
+              Px(cx + 7) + "," + Px(edge - tip) + " " + Px(cx) + "," + Px(edge) + "\" fill=\"" +
+              (c.taken() ? kFinalColour : "#fff") + "\" stroke=\"" +
+              (c.taken() ? "#000" : kRefusedColour) + "\" stroke-width=\"1.5\"/>\n");
+      continue;
+    }
+    const double cy = area.y(c.value);
     if (c.taken())
       svg.Raw("<circle " + data + " cx=\"" + Px(cx) + "\" cy=\"" + Px(cy) + "\" r=\"6\" fill=\"" +
               kFinalColour + "\" stroke=\"#000\" stroke-width=\"1.5\"/>\n");

@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -143,6 +144,35 @@ TEST(SvgPlotTest, EndsWithoutResultStayWellFormed) {
             std::string::npos);
 }
 
+TEST(SvgPlotTest, SeededSearchesGiveWellFormedPlotsThatAgreeWithTheirTraces) {
+  // Odd limits, steps and tolerances: poles, long walks, overflows, no
+  // brackets at all.
+  std::uint64_t seed = 20261222;
+  auto next = [&seed] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  auto pick = [&](Extended lo, Extended hi) {
+    return lo + (hi - lo) * static_cast<Extended>(next() % 1'000'000) / 1'000'000;
+  };
+  for (int i = 0; i < 24; ++i) {
+    RecordedSearch search;
+    for (int k = 1; k <= 3; ++k) {
+      const Extended scale = std::pow(10.0L, static_cast<Extended>(next() % 4));
+      Extended a = pick(-scale, scale), b = pick(-scale, scale);
+      if (a > b) std::swap(a, b);
+      if (a == b) b = a + 1;
+      search.table.row(k) = {R(a), R(b)};
+    }
+    const Extended tolerance = std::pow(10.0L, -static_cast<Extended>(2 + next() % 5));
+    search.table.row(4) = {R(tolerance * std::pow(10.0L, static_cast<Extended>(1 + next() % 4))),
+                           R(tolerance)};
+    SCOPED_TRACE(i);
+    search.Run(static_cast<int>(1 + next() % 3));
+    ExpectPlotAgreesWithTrace(search);
+  }
+}
+
 TEST(PlotScaleTest, TicksLieInTheirRangeInOrderWithTheirLabels) {
   struct Case {
     Scale scale;
@@ -170,6 +200,14 @@ TEST(PlotScaleTest, TicksLieInTheirRangeInOrderWithTheirLabels) {
       last = px;
     }
     EXPECT_EQ(labels, c.labels);
+  }
+  // A narrow range far from zero still ends, inside the range.
+  for (const Scale& narrow : {Scale::Linear(1e20L, 1e20L + 1, 0, 100),
+                              Scale::Log(1e30L, std::nextafter(1e30L, 2e30L), 0, 100)}) {
+    for (const Tick& tick : narrow.Ticks(6)) {
+      EXPECT_GE(narrow(tick.value), -1e-9);
+      EXPECT_LE(narrow(tick.value), 100 + 1e-9);
+    }
   }
   // Values from -3e-5 to 1.5e12 span decades: symmetric logarithmic.
   EXPECT_EQ(Scale::ForValues({-3e-5L, 20, 16275, 1.5e12L}, 0, 1).kind(), Scale::Kind::kSymLog);
