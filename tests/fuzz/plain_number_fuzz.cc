@@ -12,7 +12,8 @@
 //   wrong), in point and exponent form, obey the same; random texts would
 //   almost never come that close. An input starting with '#' builds one.
 // - LineReader, fed the text as typed keys and ENTER, reads the first blank-
-//   separated run of the line and answers as the parser does for it.
+//   separated run of the line and answers as the parser does for it (a line
+//   longer than the reader holds is refused).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -81,17 +82,21 @@ void CheckWhole(std::string_view text) {
 }
 
 void CheckLineReader(std::string_view text) {
-  // Printable ASCII only: the keys then edit nothing and the line is the text
-  // (cut to the longest line the reader keeps).
+  // Printable ASCII only: the keys then edit nothing and the line is the text.
   for (unsigned char c : text) {
     if (c < 32 || c > 126) return;
   }
-  const std::string_view line = text.substr(0, screen::LineReader::kMaxLine);
+  const std::string_view line = text;
   const std::size_t begin = line.find_first_not_of(' ');
   screen::TestConsole console;
   console.backend.PressText(text);
   console.backend.PressKey(screen::kEnter);
   screen::LineReader reader(console.console);
+  if (text.size() > screen::LineReader::kMaxLine) {
+    // A line longer than the reader holds is refused whatever it holds.
+    if (reader.ReadRealNumber().has_value()) Fail("an over-long line read as an answer", text);
+    return;
+  }
   if (begin == std::string_view::npos) {
     // Only blanks: the reader goes on to the next line, and the input ends.
     try {
