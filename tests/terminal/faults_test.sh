@@ -517,14 +517,11 @@ descriptors_case() {
   rc=$?
   check "$name" "closed output: exit code 4 (was $rc)" test "$rc" = 4
   check "$name" "closed output: the message" grep -qF "$lost: " "$work/$name.err"
-  # A pipe whose reader closes it as soon as the program's end is open; with
-  # SIGPIPE ignored the writes fail with EPIPE.
-  mkfifo "$work/$name.fifo"
-  (exec 3<"$work/$name.fifo") &
-  (
-    trap '' PIPE
-    timeout 10 "$spiral" nocool <<<"$answers" >"$work/$name.fifo" 2>"$work/$name.err"
-  )
+  # A pipe whose read end is closed before the program starts; with SIGPIPE
+  # ignored (kept so across exec) every write fails with EPIPE.
+  perl -e 'pipe(my $r, my $w) or die; close $r; $SIG{PIPE} = "IGNORE";
+           open(STDOUT, ">&", $w) or die; close $w; exec @ARGV or die' \
+    timeout 10 "$spiral" nocool <<<"$answers" 2>"$work/$name.err"
   rc=$?
   check "$name" "closed pipe: exit code 4 (was $rc)" test "$rc" = 4
   check "$name" "closed pipe: the message" grep -qF "$lost: " "$work/$name.err"
