@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The figures that matter, in one table: the engine against the bare cost of
-# its evaluations, the whole program in the plain mode through a pipe, the
+# The figures that matter, in one table: the engine against the engine kept
+# as a baseline and against the bare cost of its evaluations, the presenter's
+# bytes against ncurses on the same frames, the whole program in the plain mode through a pipe, the
 # default search at a terminal in both modes, the reveal effects and the
 # intro against their nominal waits, and the bytes the presenter sends for
 # each OpenBox against the bytes of the cells that change.
@@ -53,15 +54,30 @@ effects_detail=$(sed -n 's/^effects run: *[0-9.]* ms of search frames, //p' "$wo
 # --- Reveal effects on a pseudo-terminal ------------------------------------
 reveal=$(output_of reveal_timing_bench)
 engine=$(output_of engine_bench | sed 's/\x1b\[[0-9;]*m//g')
+bytes=$(output_of ncurses_bytes_bench)
 
 echo
 echo "==================================== summary ===================================="
 printf '%-44s %16s %16s\n' "measure" "measured" "against"
 echo "---------------------------------------------------------------------------------"
+for w in "function 1" "function 2" "function 3" "long walk"; do
+  line=$(grep "^$w: today / baseline" <<<"$engine" || true)
+  ratio=$(sed -n 's/.*= \([0-9.]*\) (\([0-9]*\) against \([0-9]*\) .*/\1/p' <<<"$line")
+  counts=$(sed -n 's/.*= [0-9.]* (\([0-9]*\) against \([0-9]*\) .*/\1 \/ \2 evaluations/p' <<<"$line")
+  printf '%-44s %16s %16s\n' "engine, $w: today / baseline" "${ratio:-?}x" "goal 0.750x"
+  printf '  %s\n' "${counts:-?}"
+done
 for f in 1 2 3; do
   ratio=$(sed -n "s/^function $f: search \/ its evaluations = \([0-9.]*\).*/\1/p" <<<"$engine")
   printf '%-44s %16s %16s\n' "engine, function $f: search / evaluations" "${ratio:-?}x" "1.000x bare"
 done
+# bytes <workload> <frames> <erasing> <writing> <ncurses> <wrong> <ncurses wrong>
+awk '$1 == "bytes" {
+    printf "%-44s %16s %16s\n", "bytes, " $2 ": presenter / ncurses", \
+      sprintf("%.3fx", $4 / $6), "goal 0.500x"
+    printf "  %d frames: %d bytes erasing (%d writing blanks), ncurses %d; frames wrong %d / %d\n", \
+      $3, $4, $5, $6, $7, $8
+  }' <<<"$bytes"
 printf '%-44s %16s %16s\n' "plain, piped, default search (hyperfine)" \
   "$default_mean ms" "± $default_sd ms"
 printf '%-44s %16s %16s\n' "  user / system" "$default_user ms" "$default_sys ms"

@@ -30,6 +30,7 @@
 #include "terminal/terminal_charset.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_presenter.h"
+#include "terminal/terminfo.h"
 #include "trace/search_files.h"
 
 namespace {
@@ -111,9 +112,10 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer,
   if (state.EffectsMode) speaker.emplace();
 
   screen::Screen screen;
-  screen::TerminalBackend backend(screen, STDIN_FILENO, STDOUT_FILENO,
-                                  speaker ? &*speaker : nullptr, ColourDepthFor(state),
-                                  screen::TerminalOptions{takes_control_sequences, &charset});
+  screen::TerminalBackend backend(
+      screen, STDIN_FILENO, STDOUT_FILENO, speaker ? &*speaker : nullptr, ColourDepthFor(state),
+      screen::TerminalOptions{takes_control_sequences, &charset,
+                              screen::TermHasBackColourErase(std::getenv("TERM"))});
   screen::Console console(backend, screen);
   try {
     std::unique_ptr<driver::ModeStages> stages =
@@ -174,8 +176,9 @@ int main(int argc, char** argv) {
     return kExitNoTerminal;
   }
   if (state.EffectsMode && !takes_control_sequences) {
-    Complain(charset, "spiral: этот терминал (TERM=dumb или TERM не задан) не рисует экраны; "
-                      "запустите spiral nocool\n");
+    Complain(charset,
+             "spiral: этот терминал (TERM=dumb или TERM не задан) не рисует экраны; "
+             "запустите spiral nocool\n");
     return kExitNoTerminal;
   }
   std::unique_ptr<trace::SearchFiles> files;

@@ -48,7 +48,7 @@ TerminalBackend::TerminalBackend(const Screen& screen, int in_fd, int out_fd, Sp
       input_is_terminal_(::isatty(in_fd) == 1),
       teletype_(!output_is_terminal_ && input_is_terminal_),
       modes_(in_fd, out_fd, output_is_terminal_),
-      presenter_(depth, charset_),
+      presenter_(depth, charset_, options.back_colour_erase),
       page_writer_(out_fd, charset_),
       teletype_writer_(out_fd, charset_),
       decoder_(input_is_terminal_ ? KeyInput::kTerminal : KeyInput::kText) {
@@ -119,6 +119,7 @@ void TerminalBackend::CheckSize() {
     terminal_rows_ = size.ws_row;
     terminal_columns_ = size.ws_col;
     too_small_ = terminal_rows_ < kRows || terminal_columns_ < kColumns;
+    presenter_.SetTerminalSize(terminal_columns_, terminal_rows_);
     if (!too_small_) {
       // A larger window shows the screen in its middle.
       column_offset = (terminal_columns_ - kColumns) / 2;
@@ -393,8 +394,7 @@ void TerminalBackend::BeforeClear() {
   // The page goes out now; a signal before the next one is kept writes none.
   modes_.SetSignalPage("");
   signal_page_revision_ = ~std::uint64_t{0};
-  const bool written =
-      teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_);
+  const bool written = teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_);
   if (!written) WriteFailed(errno);
 }
 

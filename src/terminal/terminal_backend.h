@@ -25,11 +25,11 @@
 #include "console/screen_model.h"
 #include "terminal/key_decoder.h"
 #include "terminal/speaker.h"
+#include "terminal/teletype_writer.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_page_writer.h"
 #include "terminal/terminal_presenter.h"
-#include "terminal/teletype_writer.h"
-#include "terminal/terminal_charset.h"
 
 namespace screen {
 
@@ -53,6 +53,9 @@ struct TerminalOptions {
   // The character set of output and input; null: UTF-8. Must outlive the
   // backend.
   const TerminalCharset* charset = nullptr;
+  // The terminal erases in the current background colour (its terminfo
+  // entry says bce): runs of blanks may go out as erases.
+  bool back_colour_erase = false;
 };
 
 // TERM=dumb and an empty or missing TERM: no control sequences.
@@ -164,7 +167,7 @@ class TerminalBackend : public ConsoleBackend {
   bool notice_shown_ = false;
   int terminal_rows_ = kRows;
   int terminal_columns_ = kColumns;
-  int exit_row_ = 0;  // screen row (1-based) for the cursor at the end; 0: none
+  int exit_row_ = 0;    // screen row (1-based) for the cursor at the end; 0: none
   int row_offset_ = 0;  // rows above the screen in a taller window
   int column_offset_ = 0;
   std::int64_t last_present_ms_ = 0;

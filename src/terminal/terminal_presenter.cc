@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace screen {
 namespace {
 
@@ -43,8 +42,14 @@ std::uint32_t VgaRgb(int dos_colour) {
   return kVgaPalette[static_cast<std::size_t>(dos_colour & 15)];
 }
 
-TerminalPresenter::TerminalPresenter(ColourDepth depth, const TerminalCharset* charset)
-    : depth_(depth), charset_(charset != nullptr ? charset : &TerminalCharset::Utf8()) {}
+TerminalPresenter::TerminalPresenter(ColourDepth depth, const TerminalCharset* charset, bool erase)
+    : depth_(depth),
+      charset_(charset != nullptr ? charset : &TerminalCharset::Utf8()),
+      erase_(erase) {}
+
+void TerminalPresenter::SetTerminalSize(int columns, int rows) {
+  fills_terminal_ = columns == kColumns && rows == kRows;
+}
 
 void TerminalPresenter::Invalidate() { valid_ = false; }
 
@@ -97,7 +102,8 @@ void TerminalPresenter::Frame(const Screen& screen, std::string& out) {
     background_ = -1;
     cursor_known_ = false;
     valid_ = true;
-    WriteCells(screen, true, false, out);
+    if (!EraseDisplay(screen, true, out)) WriteCells(screen, true, false, out);
+  } else if (EraseDisplay(screen, false, out)) {
   } else {
     // Row order keeps the neighbours of a row together; column order
     // suits what grows in narrow vertical strips (a window opening one
@@ -135,6 +141,12 @@ void TerminalPresenter::WriteCells(const Screen& screen, bool full, bool by_colu
       const Cell& cell = screen.at(column, row);
       Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
       if (!full && shown == cell) continue;
+      if (erase_ && !by_columns) {
+        if (int last = EraseRun(screen, column, row, full, out)) {
+          j = last;
+          continue;
+        }
+      }
       RewriteGap(column, row, out);
       MoveTo(column, row, out);
       const Cell sent = AsSent(cell);
@@ -144,6 +156,63 @@ void TerminalPresenter::WriteCells(const Screen& screen, bool full, bool by_colu
       column_ = column < kColumns ? column + 1 : 0;
     }
   }
+}
+
+bool TerminalPresenter::EraseDisplay(const Screen& screen, bool full, std::string& out) {
+  if (!erase_ || !fills_terminal_) return false;
+  const Cell blank = AsSent(screen.at(1, 1));
+  if (blank.ch != ' ') return false;
+  int changed = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen.at(column, row);
+      if (!(AsSent(cell) == blank)) return false;
+      if (!(shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] == cell)) ++changed;
+    }
+  }
+  // A few changed cells are cheaper written than the whole display erased.
+  if (!full && changed < 16) return false;
+  SetColours(blank, out);
+  out += "[2J";  // the cursor stays where it is
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] = screen.at(column, row);
+    }
+  }
+  return true;
+}
+
+int TerminalPresenter::EraseRun(const Screen& screen, int column, int row, bool full,
+                                std::string& out) {
+  const Cell blank = AsSent(screen.at(column, row));
+  if (blank.ch != ' ') return 0;
+  int last = column;
+  int changed = 0;
+  for (int c = column; c <= kColumns && AsSent(screen.at(c, row)) == blank; ++c) {
+    last = c;
+    if (full ||
+        !(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)] == screen.at(c, row))) {
+      ++changed;
+    }
+  }
+  // Erasing to the row's end costs 3 bytes and leaves the cursor where it
+  // was, so the next cell needs a move; a count costs 4 or 5. Blanks written
+  // cost a byte each.
+  const bool to_end = last == kColumns && fills_terminal_;
+  if (changed < (to_end ? 4 : 10)) return 0;
+  MoveTo(column, row, out);
+  SetColours(blank, out);
+  if (to_end) {
+    out += "[K";
+  } else {
+    out += "[";
+    AppendNumber(last - column + 1, out);
+    out.push_back('X');
+  }
+  for (int c = column; c <= last; ++c) {
+    shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)] = screen.at(c, row);
+  }
+  return last;
 }
 
 void TerminalPresenter::RewriteGap(int column, int row, std::string& out) {

@@ -33,13 +33,20 @@ std::uint32_t VgaRgb(int dos_colour);
 
 class TerminalPresenter {
  public:
-  // charset (null: UTF-8) must outlive the presenter.
+  // charset (null: UTF-8) must outlive the presenter. erase: the terminal
+  // erases in the current background (its description says bce), so a run
+  // of blanks in one colour may go out as an erase.
   explicit TerminalPresenter(ColourDepth depth = ColourDepth::kSixteen,
-                             const TerminalCharset* charset = nullptr);
+                             const TerminalCharset* charset = nullptr, bool erase = false);
 
   // Where the screen stands in a larger terminal: its top-left cell goes to
   // terminal column 1 + column_offset, row 1 + row_offset. Invalidates.
   void SetOrigin(int column_offset, int row_offset);
+
+  // The terminal's size when known (80x25 is assumed until then). Erasing to
+  // the end of a line or of the display is used only when the screen fills
+  // the terminal exactly; elsewhere it would paint beyond the screen.
+  void SetTerminalSize(int columns, int rows);
 
   // Forgets what the terminal shows: the next Frame resets the scrolling
   // margins, clears the terminal and draws every cell. Used at start, after
@@ -63,6 +70,13 @@ class TerminalPresenter {
   // cell when full), row by row or column by column.
   void WriteCells(const Screen& screen, bool full, bool by_columns, std::string& out);
   void RewriteGap(int column, int row, std::string& out);
+  // With erase on: when every cell of screen is the same blank and enough of
+  // them change (or full), erases the display in its colours and answers true.
+  bool EraseDisplay(const Screen& screen, bool full, std::string& out);
+  // With erase on: when the cells from column on are blanks of one colour
+  // worth erasing (to the row's end or a count of them), erases them and
+  // answers the last column erased; else 0.
+  int EraseRun(const Screen& screen, int column, int row, bool full, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   // Appends the shortest move from the known cursor to (column, row):
   // absolute, or up/down then along the row.
@@ -77,6 +91,8 @@ class TerminalPresenter {
 
   ColourDepth depth_;
   const TerminalCharset* charset_;
+  bool erase_;
+  bool fills_terminal_ = true;  // the terminal is 80x25
   int column_offset_ = 0;
   int row_offset_ = 0;
   bool valid_ = false;  // false: the terminal's content is unknown

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "console/cp866.h"
 #include "console/screen_model.h"
@@ -53,6 +54,13 @@ class Emulator {
   ~Emulator() { vterm_free(vt_); }
 
   void Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  // Whether the terminal cell (0-based) is a blank in the default colours.
+  bool IsUntouched(int column, int row) const {
+    VTermScreenCell got{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &got);
+    return (got.chars[0] == 0 || got.chars[0] == ' ') && VTERM_COLOR_IS_DEFAULT_BG(&got.bg);
+  }
 
   // Empty when the emulator shows screen with its top-left cell at terminal
   // column 1 + column_offset, row 1 + row_offset; else the first difference.
@@ -128,14 +136,16 @@ int CountSequences(std::string_view bytes, char final) {
   return count;
 }
 
-class PresenterDepth : public ::testing::TestWithParam<ColourDepth> {};
+// Every presenter test runs with erasing on (a terminal with bce) and off.
+class PresenterDepth : public ::testing::TestWithParam<std::tuple<ColourDepth, bool>> {};
+class Presenter : public ::testing::TestWithParam<bool> {};
 
 // Random drawing of every kind the programs do (text in all colours and all
 // 256 bytes, clears, clears to the row's end, scrolls, cursor shown and
 // hidden), a frame after each burst: the emulator always shows the model.
 TEST_P(PresenterDepth, EmulatorShowsTheModelAfterEveryFrame) {
-  ColourDepth depth = GetParam();
-  TerminalPresenter presenter(depth);
+  const auto [depth, erase] = GetParam();
+  TerminalPresenter presenter(depth, nullptr, erase);
   Emulator emulator;
   Screen screen;
   std::mt19937 random(866);
@@ -185,7 +195,9 @@ TEST_P(PresenterDepth, EmulatorShowsTheModelAfterEveryFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PresenterDepth,
-                         ::testing::Values(ColourDepth::kSixteen, ColourDepth::kTrueColour));
+                         ::testing::Combine(::testing::Values(ColourDepth::kSixteen,
+                                                              ColourDepth::kTrueColour),
+                                            ::testing::Bool()));
 
 // A screen with text in many colours, as the effects mode's pictures are.
 Screen ColourfulScreen() {
@@ -203,9 +215,9 @@ Screen ColourfulScreen() {
   return screen;
 }
 
-TEST(Presenter, UnchangedScreenSendsNothingAndOneCellSendsAFewBytes) {
+TEST_P(Presenter, UnchangedScreenSendsNothingAndOneCellSendsAFewBytes) {
   for (ColourDepth depth : {ColourDepth::kSixteen, ColourDepth::kTrueColour}) {
-    TerminalPresenter presenter(depth);
+    TerminalPresenter presenter(depth, nullptr, GetParam());
     Emulator emulator;
     Screen screen = ColourfulScreen();
     screen.SetCursorVisible(false);
@@ -231,8 +243,8 @@ TEST(Presenter, UnchangedScreenSendsNothingAndOneCellSendsAFewBytes) {
   }
 }
 
-TEST(Presenter, NeighboursNeedNoMoveAndColoursAreNotRepeated) {
-  TerminalPresenter presenter;
+TEST_P(Presenter, NeighboursNeedNoMoveAndColoursAreNotRepeated) {
+  TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
   Screen screen;
   screen.SetCursorVisible(false);
   std::string ignored;
@@ -258,8 +270,8 @@ TEST(Presenter, NeighboursNeedNoMoveAndColoursAreNotRepeated) {
   EXPECT_EQ(CountOf(bytes, "Alpha") + CountOf(bytes, "Beta") + CountOf(bytes, "Gamma"), 3);
 }
 
-TEST(Presenter, AShortGapInTheSameColoursIsWrittenAgainInsteadOfMoved) {
-  TerminalPresenter presenter;
+TEST_P(Presenter, AShortGapInTheSameColoursIsWrittenAgainInsteadOfMoved) {
+  TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
   Screen screen;
   screen.SetCursorVisible(false);
   std::string bytes;
@@ -275,8 +287,8 @@ TEST(Presenter, AShortGapInTheSameColoursIsWrittenAgainInsteadOfMoved) {
   EXPECT_EQ(bytes, "\x1b[8;10Hab cd\x1b[30Gef");
 }
 
-TEST(Presenter, CursorFollowsTheModelAndHidesWhenAsked) {
-  TerminalPresenter presenter;
+TEST_P(Presenter, CursorFollowsTheModelAndHidesWhenAsked) {
+  TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
   Emulator emulator;
   Screen screen;
   screen.MoveCursor(7, 9);
@@ -299,8 +311,8 @@ TEST(Presenter, CursorFollowsTheModelAndHidesWhenAsked) {
   EXPECT_EQ(bytes, "\x1b[?25h");  // the terminal's cursor is still at 7,9
 }
 
-TEST(Presenter, InvalidateRepaintsOverWhateverTheTerminalShows) {
-  TerminalPresenter presenter;
+TEST_P(Presenter, InvalidateRepaintsOverWhateverTheTerminalShows) {
+  TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
   Emulator emulator;
   Screen screen = ColourfulScreen();
   std::string bytes;
@@ -330,8 +342,8 @@ TEST(Presenter, InvalidateRepaintsOverWhateverTheTerminalShows) {
 // change, two strips one cell wide (and two rows). Written down the
 // columns, a strip's cell costs an index, a back-space and the character.
 TEST_P(PresenterDepth, GrowingWindowIsWrittenDownItsColumns) {
-  ColourDepth depth = GetParam();
-  TerminalPresenter presenter(depth);
+  const auto [depth, erase] = GetParam();
+  TerminalPresenter presenter(depth, nullptr, erase);
   Emulator emulator;
   Screen screen;
   screen.SetCursorVisible(false);
@@ -383,12 +395,13 @@ TEST_P(PresenterDepth, GrowingWindowIsWrittenDownItsColumns) {
 // In a larger window the screen stands in the middle: every frame lands at
 // the origin, the terminal's cells around it stay blank, and a new origin
 // (after a resize) repaints the whole screen there.
-TEST(Presenter, ScreenStandsWhereTheOriginPutsIt) {
+TEST_P(Presenter, ScreenStandsWhereTheOriginPutsIt) {
   struct Window {
     int columns, rows, column_offset, row_offset;
   };
-  for (const Window& window : {Window{100, 30, 10, 2}, Window{81, 26, 0, 0}, Window{200, 60, 60, 17}}) {
-    TerminalPresenter presenter;
+  for (const Window& window :
+       {Window{100, 30, 10, 2}, Window{81, 26, 0, 0}, Window{200, 60, 60, 17}}) {
+    TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
     presenter.SetOrigin(window.column_offset, window.row_offset);
     Emulator emulator(window.rows, window.columns);
     Screen screen = ColourfulScreen();
@@ -396,9 +409,9 @@ TEST(Presenter, ScreenStandsWhereTheOriginPutsIt) {
     std::string bytes;
     presenter.Frame(screen, bytes);
     emulator.Feed(bytes);
-    EXPECT_EQ(emulator.Compare(screen, ColourDepth::kSixteen, window.column_offset,
-                               window.row_offset),
-              "")
+    EXPECT_EQ(
+        emulator.Compare(screen, ColourDepth::kSixteen, window.column_offset, window.row_offset),
+        "")
         << window.columns << "x" << window.rows;
     // Small changes move relatively and by column: still at the origin.
     for (int row = 3; row <= 20; row += 5) {
@@ -409,13 +422,13 @@ TEST(Presenter, ScreenStandsWhereTheOriginPutsIt) {
     bytes.clear();
     presenter.Frame(screen, bytes);
     emulator.Feed(bytes);
-    EXPECT_EQ(emulator.Compare(screen, ColourDepth::kSixteen, window.column_offset,
-                               window.row_offset),
-              "")
+    EXPECT_EQ(
+        emulator.Compare(screen, ColourDepth::kSixteen, window.column_offset, window.row_offset),
+        "")
         << window.columns << "x" << window.rows;
   }
   // A resize from 100x30 to 120x40: the whole screen again at the new place.
-  TerminalPresenter presenter;
+  TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
   presenter.SetOrigin(10, 2);
   Screen screen = ColourfulScreen();
   std::string bytes;
@@ -430,8 +443,8 @@ TEST(Presenter, ScreenStandsWhereTheOriginPutsIt) {
 
 // A full block goes out as a blank on its ink's colour (no seams where a
 // font's block is smaller than the cell), a bright ink as a bright background.
-TEST(Presenter, FullBlockIsABlankOnItsInksColour) {
-  TerminalPresenter presenter;
+TEST_P(Presenter, FullBlockIsABlankOnItsInksColour) {
+  TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
   Screen screen;
   screen.SetCursorVisible(false);
   std::string bytes;
@@ -454,8 +467,8 @@ TEST(Presenter, FullBlockIsABlankOnItsInksColour) {
 
 // Without colours (NO_COLOR) no colour code is sent at all, and a full block
 // stays a block.
-TEST(Presenter, NoColourDepthSendsNoColourCodes) {
-  TerminalPresenter presenter(ColourDepth::kNone);
+TEST_P(Presenter, NoColourDepthSendsNoColourCodes) {
+  TerminalPresenter presenter(ColourDepth::kNone, nullptr, GetParam());
   Screen screen = ColourfulScreen();
   screen.MoveCursor(5, 5);
   screen.SetInk(0);
@@ -471,7 +484,7 @@ TEST(Presenter, NoColourDepthSendsNoColourCodes) {
   EXPECT_NE(bytes.find("more"), std::string::npos);
 }
 
-TEST(Presenter, ColourNumbersMapToTerminalColours) {
+TEST_P(Presenter, ColourNumbersMapToTerminalColours) {
   // DOS blue 1 is ANSI blue 4, brown 6 is ANSI 3; bright inks use 90-97.
   EXPECT_EQ(AnsiIndex(1), 4);
   EXPECT_EQ(AnsiIndex(4), 1);
@@ -483,6 +496,72 @@ TEST(Presenter, ColourNumbersMapToTerminalColours) {
   EXPECT_EQ(ColourDepthFromColorterm("24bit"), ColourDepth::kTrueColour);
   EXPECT_EQ(ColourDepthFromColorterm("yes"), ColourDepth::kSixteen);
   EXPECT_EQ(ColourDepthFromColorterm(nullptr), ColourDepth::kSixteen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Erase, Presenter, ::testing::Bool());
+
+// Where the terminal erases in the current background, blanks of one colour
+// go out as erases: the whole display, a row's end, a count of cells; the
+// same frames without erasing write the blanks. Around a screen that does
+// not fill the terminal only counted erases are used.
+TEST(PresenterErase, BlanksInOneColourGoOutAsErasesWhereTheyFit) {
+  TerminalPresenter erasing(ColourDepth::kSixteen, nullptr, true);
+  TerminalPresenter writing(ColourDepth::kSixteen, nullptr, false);
+  Emulator erased;
+  Emulator written;
+  Screen screen = ColourfulScreen();
+  auto frame = [&](std::string& erase_bytes, std::string& write_bytes) {
+    erase_bytes.clear();
+    write_bytes.clear();
+    erasing.Frame(screen, erase_bytes);
+    writing.Frame(screen, write_bytes);
+    erased.Feed(erase_bytes);
+    written.Feed(write_bytes);
+    EXPECT_EQ(erased.Compare(screen, ColourDepth::kSixteen), "");
+    EXPECT_EQ(written.Compare(screen, ColourDepth::kSixteen), "");
+  };
+  std::string e, w;
+  frame(e, w);
+  screen.SetBackground(4);
+  screen.Clear();
+  frame(e, w);
+  EXPECT_EQ(CountOf(e, "\x1b[2J"), 1);
+  EXPECT_LT(e.size(), 20u);
+  EXPECT_EQ(CountOf(w, "\x1b[2J"), 0);
+  EXPECT_GT(w.size(), 2000u);
+
+  screen.SetBackground(2);
+  screen.MoveCursor(1, 10);
+  screen.ClearToEndOfRow();
+  for (int column = 30; column < 50; ++column) {
+    screen.MoveCursor(column, 12);
+    screen.WriteChar(' ');
+  }
+  frame(e, w);
+  EXPECT_EQ(CountOf(e, "\x1b[K"), 1);
+  EXPECT_EQ(CountOf(e, "\x1b[20X"), 1);
+  EXPECT_EQ(CountOf(w, "\x1b[K") + CountOf(w, "X"), 0);
+  EXPECT_LT(e.size(), w.size() / 3);
+
+  // In a window of 100x30 the screen stands at column 11, row 3.
+  TerminalPresenter centred(ColourDepth::kSixteen, nullptr, true);
+  centred.SetTerminalSize(100, 30);
+  centred.SetOrigin(10, 2);
+  Emulator window(30, 100);
+  std::string bytes;
+  centred.Frame(ColourfulScreen(), bytes);
+  screen.SetBackground(5);
+  screen.Clear();
+  centred.Frame(screen, bytes);
+  window.Feed(bytes);
+  EXPECT_EQ(window.Compare(screen, ColourDepth::kSixteen, 10, 2), "");
+  EXPECT_EQ(CountOf(bytes, "\x1b[2J"), 1);  // only the first frame's own clear
+  EXPECT_EQ(CountOf(bytes, "\x1b[K"), 0);
+  EXPECT_GT(CountOf(bytes, "\x1b[80X"), 0);
+  for (int row = 0; row < 30; ++row) {
+    EXPECT_TRUE(window.IsUntouched(5, row)) << row;
+    EXPECT_TRUE(window.IsUntouched(95, row)) << row;
+  }
 }
 
 TEST(PageText, RowsUpToTheLastWithTextTrailingBlanksRemoved) {

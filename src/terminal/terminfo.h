@@ -1,0 +1,23 @@
+// What the terminal's terminfo entry says about erasing: whether the
+// terminal erases with the current background colour (the bce capability).
+#ifndef SPIRAL_TERMINAL_TERMINFO_H_
+#define SPIRAL_TERMINAL_TERMINFO_H_
+
+#include <optional>
+#include <string_view>
+
+namespace screen {
+
+// The bce flag of a compiled terminfo entry (either magic: 16- or 32-bit
+// numbers); nullopt when entry is not one.
+std::optional<bool> BackColourEraseIn(std::string_view entry);
+
+// Whether the entry for term says bce, looked up where terminfo entries live:
+// $TERMINFO, ~/.terminfo, the directories of $TERMINFO_DIRS, then
+// /etc/terminfo, /lib/terminfo and /usr/share/terminfo. False when term is
+// null, empty or no plain name, or has no entry.
+bool TermHasBackColourErase(const char* term);
+
+}  // namespace screen
+
+#endif  // SPIRAL_TERMINAL_TERMINFO_H_
