@@ -31,13 +31,15 @@ build-all: deps-test
 # Both builds first, then the two suites side by side: the release suite's
 # terminal tests spend most of their time waiting on the program's own
 # animations, which leaves the cores to the sanitizer build's unit tests. The
+# audio test keeps time to a millisecond, so it runs last, alone. The
 # sanitizer suite's report follows the release suite's.
 test: build-all build-asan
 	@ctest --preset asan >build/asan/ctest.log 2>&1 & asan=$$!; \
-	ctest --preset release; release=$$?; \
+	ctest --preset release -LE audio; release=$$?; \
 	wait $$asan; sanitized=$$?; \
 	echo "== the sanitizer build's suite:"; cat build/asan/ctest.log; \
-	test $$release -eq 0 && test $$sanitized -eq 0
+	echo "== the audio test, alone:"; ctest --preset release -L audio; audio=$$?; \
+	test $$release -eq 0 && test $$sanitized -eq 0 && test $$audio -eq 0
 
 test-release: build-all
 	ctest --preset release
