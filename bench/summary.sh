@@ -55,6 +55,7 @@ effects_detail=$(sed -n 's/^effects run: *[0-9.]* ms of search frames, //p' "$wo
 reveal=$(output_of reveal_timing_bench)
 engine=$(output_of engine_bench | sed 's/\x1b\[[0-9;]*m//g')
 bytes=$(output_of ncurses_bytes_bench)
+traced=$(output_of trace_bench | sed 's/\x1b\[[0-9;]*m//g')
 
 echo
 echo "==================================== summary ===================================="
@@ -78,6 +79,12 @@ awk '$1 == "bytes" {
     printf "  %d frames: %d bytes erasing (%d writing blanks), ncurses %d; frames wrong %d / %d\n", \
       $3, $4, $5, $6, $7, $8
   }' <<<"$bytes"
+for f in 1 2 3; do
+  recorded=$(sed -n "s/^function_$f: recorded \/ bare = \([0-9.]*\),.*/\1/p" <<<"$traced")
+  written=$(sed -n "s/^function_$f: .*recorded and written \/ bare = \([0-9.]*\).*/\1/p" <<<"$traced")
+  printf '%-44s %16s %16s\n' "traced, function $f: search recorded / bare" "${recorded:-?}x" "at most 2x"
+  printf '%-44s %16s %16s\n' "  with trace and plot formatted (own thread)" "${written:-?}x" ""
+done
 printf '%-44s %16s %16s\n' "plain, piped, default search (hyperfine)" \
   "$default_mean ms" "± $default_sd ms"
 printf '%-44s %16s %16s\n' "  user / system" "$default_user ms" "$default_sys ms"

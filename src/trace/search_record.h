@@ -18,11 +18,9 @@ namespace trace {
 using engine::Extended;
 using engine::Real;
 
-// F_k at one scan position, as the bracket test computed it.
-struct LinePoint {
-  Extended a = 0;
-  Extended value = 0;
-};
+// F_k at one scan position, as the bracket test computed it (the engine's
+// own pair, so that a batch is kept by copying it whole).
+using LinePoint = engine::ScanValue;
 
 // The point and the increment after walk step n (n counts from 1).
 struct WalkStep {

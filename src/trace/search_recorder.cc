@@ -39,7 +39,7 @@ void SearchRecorder::RunStarted(const engine::SearchState& state, Real start) {
 void SearchRecorder::Scanned(std::span<const engine::ScanValue> values) {
   Run& run = record_.runs.back();
   run.positions += values.size();
-  for (const engine::ScanValue& v : values) line_->Add(LinePoint{v.a, v.value}, run.line);
+  line_->AddAll(values, run.line);
 }
 
 void SearchRecorder::BracketFound(Extended a) { bracket_ = a; }

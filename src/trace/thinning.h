@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "trace/search_record.h"
@@ -26,6 +27,13 @@ class LineThinner {
       return;
     }
     AddToBucket(point, out);
+  }
+  void AddAll(std::span<const LinePoint> points, std::vector<LinePoint>& out) {
+    if (buckets_ == 0 && out.size() + points.size() <= max_points_) {
+      out.insert(out.end(), points.begin(), points.end());
+      return;
+    }
+    for (const LinePoint& p : points) Add(p, out);
   }
   // Writes out the bucket still open.
   void Finish(std::vector<LinePoint>& out);
