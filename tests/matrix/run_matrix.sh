@@ -148,6 +148,37 @@ vga_backgrounds_drawn() {
   [ -z "$missing" ] || { echo "missing:$missing" >>"$dir/colours.txt"; return 1; }
 }
 
+# The panel as drawn: in the screenshot, every pixel band of cell rows 6-21
+# starts and ends at the same pixel columns (within one pixel), and the panel
+# (74 cells) is as many times wider than the formula's box in row 3 (36
+# cells; row 3 stays clear of a toolbar over the window) as it should be,
+# within a cell: no glyph drawn wider or narrower than
+# its cell. Bands are cut from the window (a few pixels of margin shaved),
+# edges found by trimming the black around the drawing.
+band_edges() {  # png width height first_row last_row
+  local number top bottom
+  for number in $(seq "$4" "$5"); do
+    top=$(((number - 1) * $3 / 25 + 2))
+    bottom=$((number * $3 / 25 - 2))
+    convert "$1" -crop "${2}x$((bottom - top))+0+$top" +repage -shave 4x0 \
+      -bordercolor black -border 1 -fuzz 15% -trim -format '%[fx:page.x] %[fx:page.x+w-1]\n' info:
+  done
+}
+panel_edges_even() {
+  local png=$1 width height panel box
+  read -r width height < <(identify -format '%w %h' "$png")
+  panel=$(band_edges "$png" "$width" "$height" 6 21)
+  box=$(band_edges "$png" "$width" "$height" 3 3)
+  echo "panel: $(echo "$panel" | sort -u | paste -sd,) box: $(echo "$box" | sort -u | paste -sd,)" \
+    >"$dir/panel_edges.txt"
+  { echo "$box" | sed 's/^/box /'; echo "$panel" | sed 's/^/panel /'; } | awk '
+    $1 == "box" { if (!b1 || $2 < b1) b1 = $2; if ($3 > b2) b2 = $3; next }
+    !n++ { lo1 = hi1 = $2; lo2 = hi2 = $3 }
+    { if ($2 < lo1) lo1 = $2; if ($2 > hi1) hi1 = $2; if ($3 < lo2) lo2 = $3; if ($3 > hi2) hi2 = $3 }
+    END { ratio = (hi2 - lo1 + 1) / (b2 - b1 + 1)
+          exit !(hi1 - lo1 <= 1 && hi2 - lo2 <= 1 && ratio >= 73 / 37 && ratio <= 75 / 35) }'
+}
+
 new_input() { tail -n +$(($1 + 1)) "$dir/input.log" | cut -d' ' -f2- | tr '\n' ' ' | sed 's/ *$//'; }
 input_lines() { wc -l <"$dir/input.log"; }
 
@@ -262,6 +293,7 @@ run_flow() {
   search_with ctrl+Return "Ctrl+Enter" 141
   wait_still 10 5
   shot panel 0.2
+  check "panel rows drawn to the same edges, in proportion to the box above" panel_edges_even "$dir/panel.png"
   # A small copy for the README (docs/terminals): 32 colours, no dithering.
   convert "$dir/panel.png" +dither -colors 32 -strip "PNG8:$dir/panel-small.png"
   # Colours sent as RGB: the VGA palette (COLORTERM truecolor or 24bit).
