@@ -44,10 +44,8 @@ TEST(Usage, UsageIsRussianWhenTheMessagesLocaleIsRussian) {
     bool russian;
   };
   const Case cases[] = {
-      {nullptr, nullptr, "ru_RU.UTF-8", true},
-      {nullptr, nullptr, "ru_RU.KOI8-R", true},
-      {nullptr, nullptr, "en_US.UTF-8", false},
-      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "ru_RU.UTF-8", true},        {nullptr, nullptr, "ru_RU.KOI8-R", true},
+      {nullptr, nullptr, "en_US.UTF-8", false},       {nullptr, nullptr, nullptr, false},
       {"C", nullptr, "ru_RU.UTF-8", false},      // LC_ALL comes first
       {"", "ru_UA.UTF-8", "en_GB.UTF-8", true},  // an empty value counts as unset
       {nullptr, "en_US.UTF-8", "ru_RU.UTF-8", false},
@@ -67,7 +65,7 @@ TEST(Usage, UsageNamesModesKeysAndExitCodesInBothLanguages) {
       EXPECT_NE(text.find(word), std::string::npos) << word << (russian ? " (ru)" : " (en)");
     }
     for (std::string_view code :
-         {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  ", "\n  5  "}) {
+         {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  ", "\n  5  ", "\n  6  ", "\n  7  "}) {
       EXPECT_NE(text.find(code), std::string::npos) << "exit code" << code;
     }
     // Fits the 80 columns it is read in.
