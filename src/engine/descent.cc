@@ -366,7 +366,6 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
       }
       std::optional<Real> v = Real::From(a);
       if (!v) return RunOutcome::kNumericFailure;
-      // The walk starts at a written as a real; F_k(a) serves when that is a.
       // The walk starts at a written as a real. When that is a itself, the
       // observed scan has F_k(a) for it; the plain one carries no value from
       // one position to the next (a 10-byte value through memory at every
