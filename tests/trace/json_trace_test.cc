@@ -141,15 +141,28 @@ TEST(SearchTraceTest, DefaultSearchOfFunctionOne) {
     EXPECT_EQ(run.at("coordinate"), std::to_string(k));
     EXPECT_TRUE(SameBits(Number(run.at("scan_step")), search.state.ScanStep));
   }
-  std::vector<Extended> positions;
-  for (std::size_t i = 0; i < lines.size() && lines[i].at("event") != "run_end"; ++i)
-    if (lines[i].at("event") == "scan") positions.push_back(Number(lines[i].at("a")));
-  ASSERT_EQ(positions.size(), 1000u);
-  Extended a = -10;
-  for (Extended p : positions) {
-    ASSERT_TRUE(SameBits(p, a)) << static_cast<double>(p);
+  // Each with F_k there: the run's point with x_k replaced by a.
+  std::vector<Extended> scanned;
+  int k = 0;
+  Extended a = 0;
+  std::size_t positions = 0;
+  for (const Fields& line : lines) {
+    if (line.at("event") == "run") {
+      scanned = Numbers(line.at("point"));
+      k = std::stoi(line.at("coordinate"));
+      a = -10;
+    }
+    if (line.at("event") != "scan") continue;
+    ++positions;
+    ASSERT_TRUE(SameBits(Number(line.at("a")), a)) << k << " " << static_cast<double>(a);
+    scanned[static_cast<std::size_t>(k - 1)] = a;
+    ASSERT_TRUE(
+        SameBits(Number(line.at("f")),
+                 engine::Objective(1, scanned[0], scanned[1], scanned[2], search.state.Tolerance)))
+        << k << " " << static_cast<double>(a);
     a += search.state.ScanStep;
   }
+  EXPECT_EQ(positions, 3000u);
   const std::vector<Fields> brackets = Events(lines, "bracket");
   for (int k = 1; k <= 3; ++k)
     EXPECT_NEAR(Number(brackets[static_cast<std::size_t>(k - 1)].at("a")), k - 0.02L, 1e-9L);
