@@ -143,23 +143,23 @@ TEST(SearchTraceTest, DefaultSearchOfFunctionOne) {
   }
   // Each with F_k there: the run's point with x_k replaced by a.
   std::vector<Extended> scanned;
-  int k = 0;
+  int coordinate = 0;
   Extended a = 0;
   std::size_t positions = 0;
   for (const Fields& line : lines) {
     if (line.at("event") == "run") {
       scanned = Numbers(line.at("point"));
-      k = std::stoi(line.at("coordinate"));
+      coordinate = std::stoi(line.at("coordinate"));
       a = -10;
     }
     if (line.at("event") != "scan") continue;
     ++positions;
-    ASSERT_TRUE(SameBits(Number(line.at("a")), a)) << k << " " << static_cast<double>(a);
-    scanned[static_cast<std::size_t>(k - 1)] = a;
+    ASSERT_TRUE(SameBits(Number(line.at("a")), a)) << coordinate << " " << static_cast<double>(a);
+    scanned[static_cast<std::size_t>(coordinate - 1)] = a;
     ASSERT_TRUE(
         SameBits(Number(line.at("f")),
                  engine::Objective(1, scanned[0], scanned[1], scanned[2], search.state.Tolerance)))
-        << k << " " << static_cast<double>(a);
+        << coordinate << " " << static_cast<double>(a);
     a += search.state.ScanStep;
   }
   EXPECT_EQ(positions, 3000u);
