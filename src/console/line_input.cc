@@ -1,8 +1,7 @@
 #include "console/line_input.h"
 
-#include <cfenv>
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #include "console/screen_model.h"
 
@@ -36,35 +35,39 @@ std::optional<int> ParseWholeNumber(std::string_view text) {
   return static_cast<int>(value);
 }
 
-std::optional<long double> ParseRealNumber(std::string_view text) {
+std::optional<DecimalNumber> ParseRealNumber(std::string_view text) {
+  // Beyond this exponent the number is far outside every range, whatever its
+  // digits (a line holds at most kMaxLine of them).
+  constexpr long kExponentCap = 1'000'000;
+  DecimalNumber number;
   std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.negative = text[i++] == '-';
   std::size_t mantissa_digits = Digits(text, i);
+  number.digits = text.substr(i, mantissa_digits);
   i += mantissa_digits;
   if (i < text.size() && text[i] == '.') {
     ++i;
     const std::size_t fraction = Digits(text, i);
+    number.digits += text.substr(i, fraction);
+    number.exponent10 = -static_cast<long>(fraction);
     mantissa_digits += fraction;
     i += fraction;
   }
   if (mantissa_digits == 0) return std::nullopt;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
     ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    const std::size_t exponent = Digits(text, i);
-    if (exponent == 0) return std::nullopt;
-    i += exponent;
+    bool exponent_negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
+    const std::size_t exponent_digits = Digits(text, i);
+    if (exponent_digits == 0) return std::nullopt;
+    long exponent = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+      exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentCap);
+    }
+    number.exponent10 += exponent_negative ? -exponent : exponent;
   }
   if (i != text.size()) return std::nullopt;
-
-  // strtold honours the rounding mode; the text is known to be a plain
-  // decimal here, so no locale or hexadecimal form can interfere.
-  const std::string copy(text);
-  const int saved = std::fegetround();
-  std::fesetround(FE_TOWARDZERO);
-  const long double value = std::strtold(copy.c_str(), nullptr);
-  std::fesetround(saved);
-  return value;
+  return number;
 }
 
 std::optional<int> LineReader::ReadWholeNumber() {
@@ -72,7 +75,7 @@ std::optional<int> LineReader::ReadWholeNumber() {
   return token ? ParseWholeNumber(*token) : std::nullopt;
 }
 
-std::optional<long double> LineReader::ReadRealNumber() {
+std::optional<DecimalNumber> LineReader::ReadRealNumber() {
   const std::optional<std::string> token = ReadToken();
   return token ? ParseRealNumber(*token) : std::nullopt;
 }

@@ -18,14 +18,21 @@ namespace screen {
 // nullopt when it spells none or the number lies outside int.
 std::optional<int> ParseWholeNumber(std::string_view text);
 
+// A decimal number as typed: its value is (negative ? -1 : 1) * digits *
+// 10^exponent10 exactly (digits: the decimal digits without the point;
+// exponent10 saturates far beyond any stored magnitude). Rounding it to
+// binary is the engine's job (engine::RoundDecimal).
+struct DecimalNumber {
+  bool negative = false;
+  std::string digits;
+  long exponent10 = 0;
+  friend bool operator==(const DecimalNumber&, const DecimalNumber&) = default;
+};
+
 // The real number that text spells (optional sign; digits with an optional
 // decimal point, at least one digit; optional exponent: E or e, optional sign,
-// digits), or nullopt. The value is the decimal rounded toward zero to
-// extended: truncation keeps every rounding decision of a later rounding to
-// fewer bits, so rounding the result to nearest (ties away from zero) at 40
-// bits gives the correctly rounded value of the decimal itself. A magnitude
-// beyond extended gives the largest finite extended value of that sign.
-std::optional<long double> ParseRealNumber(std::string_view text);
+// digits), or nullopt.
+std::optional<DecimalNumber> ParseRealNumber(std::string_view text);
 
 class LineReader {
  public:
@@ -43,7 +50,7 @@ class LineReader {
   // line stays pending for DiscardRestOfLine. Throws InputClosed when the
   // input ends before a number.
   std::optional<int> ReadWholeNumber();
-  std::optional<long double> ReadRealNumber();  // value as ParseRealNumber
+  std::optional<DecimalNumber> ReadRealNumber();  // as ParseRealNumber
 
   // Drops what is left of the pending line; when no line is pending, reads a
   // new one (echoed, up to ENTER) and drops it whole.

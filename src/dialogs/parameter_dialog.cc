@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/decimal_rounding.h"
 #include "engine/search_state.h"
 #include "screen/reveal_effects.h"
 
@@ -22,9 +23,6 @@ constexpr int kFieldBackground = screen::kBlack;
 
 constexpr std::array<std::uint8_t, 7> kCursorGlyphs = {249, 4, 254, 219, 177, 176, 32};
 constexpr int kGlyphMs = 115;
-
-// The exact reading of a field's text needs up to 95 bits.
-__extension__ typedef unsigned __int128 Wide;
 
 bool IsFieldCharacter(int code) {
   return code == '-' || code == '.' || (code >= '0' && code <= '9');
@@ -91,14 +89,6 @@ void BlankField(screen::Console& console, int row) {
   for (int column = kFieldLeft; column <= kLastTextColumn; ++column) console.WriteChar(' ');
 }
 
-int BitLength(Wide x) {
-  int n = 0;
-  while (x != 0) {
-    x >>= 1;
-    ++n;
-  }
-  return n;
-}
 
 }  // namespace
 
@@ -175,52 +165,27 @@ bool CheckNumberText(std::string_view text) {
 }
 
 std::optional<engine::Real> TextToReal(std::string_view text) {
-  // The text is N / 10^k exactly, with N the digits read as one integer and k
-  // the digits after the point. Dividing in integers gives the 40 kept bits
-  // and the remainder, so the value is rounded once, straight from its
-  // decimal value (a detour through extended would round twice).
-  // Longer texts than a field holds would overflow the integer arithmetic.
+  // The text is its digits times 10^-k, k the digits after the point, rounded
+  // once from that exact value (a detour through extended would round twice).
   if (text.size() > 17) return std::nullopt;
-  bool negative = !text.empty() && text[0] == '-';
-  Wide digits = 0;
-  int decimals = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  std::string digits;
+  long decimals = 0;
   bool after_point = false;
   for (char ch : text) {
     if (ch == '.') {
       after_point = true;
     } else if (ch >= '0' && ch <= '9') {
-      digits = digits * 10 + static_cast<unsigned>(ch - '0');
+      digits += ch;
       if (after_point) ++decimals;
     }
   }
-  if (digits == 0) return engine::Real();  // also "-" and "-0": zero without a sign
-  Wide power = 1;
-  for (int i = 0; i < decimals; ++i) power *= 10;
-
-  constexpr Wide kLow = static_cast<Wide>(1) << 39;
-  constexpr Wide kHigh = kLow << 1;
-  // value = quotient * 2^-shift with the quotient in [2^39, 2^40).
-  int shift = 39 - (BitLength(digits) - BitLength(power));
-  Wide numerator = 0;
-  Wide denominator = 0;
-  Wide quotient = 0;
-  for (;;) {
-    numerator = shift >= 0 ? digits << shift : digits;
-    denominator = shift >= 0 ? power : power << -shift;
-    quotient = numerator / denominator;
-    if (quotient >= kHigh) {
-      --shift;
-    } else if (quotient < kLow) {
-      ++shift;
-    } else {
-      break;
-    }
+  if (digits.find_first_not_of('0') == std::string::npos) {
+    return engine::Real();  // also "-" and "-0": zero without a sign
   }
-  Wide remainder = numerator - quotient * denominator;
-  if (2 * remainder >= denominator) ++quotient;  // ties away from zero
-  engine::Extended magnitude =
-      std::ldexp(static_cast<engine::Extended>(static_cast<std::uint64_t>(quotient)), -shift);
-  return engine::Real::From(negative ? -magnitude : magnitude);
+  return engine::Real::From(engine::RoundDecimal(negative, digits, -decimals,
+                                                 engine::Real::kSignificantBits,
+                                                 engine::Rounding::kNearestTiesAway));
 }
 
 }  // namespace dialogs

@@ -15,6 +15,7 @@
 #include "console/line_input.h"
 #include "driver/console_host.h"
 #include "driver/mode_stages.h"
+#include "engine/decimal_rounding.h"
 #include "engine/objective.h"
 #include "engine/search_host.h"
 
@@ -226,10 +227,12 @@ class PlainStages : public ModeStages {
     for (;;) {
       console_.MoveCursor(kAnswerColumn, row);
       console_.ClearToEndOfRow();
-      const std::optional<long double> typed = reader_.ReadRealNumber();
+      const std::optional<screen::DecimalNumber> typed = reader_.ReadRealNumber();
       reader_.DiscardRestOfLine();
       const std::optional<engine::Real> value =
-          typed ? AcceptParameter(*typed, parameter_row, second_value, first_value)
+          typed ? AcceptParameter(
+                      engine::TruncateToExtended(typed->negative, typed->digits, typed->exponent10),
+                      parameter_row, second_value, first_value)
                 : std::nullopt;
       if (value) return *value;
       TellRefusal(prompt);

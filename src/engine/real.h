@@ -18,6 +18,8 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
 // Extended exactly.
 class Real {
  public:
+  static constexpr int kSignificantBits = 40;
+
   constexpr Real() = default;  // zero
 
   // Rounds x to 40 significant bits, ties away from zero; magnitudes below

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -38,19 +36,23 @@ TEST(ParseWholeNumberTest, AcceptsSignAndDigitsOnly) {
   for (const Case& c : cases) EXPECT_EQ(ParseWholeNumber(c.text), c.value) << c.text;
 }
 
-TEST(ParseRealNumberTest, AcceptsTheDecimalForms) {
+TEST(ParseRealNumberTest, AcceptsTheDecimalFormsAsTheirExactParts) {
   struct Case {
     const char* text;
-    std::optional<long double> value;
+    std::optional<DecimalNumber> number;
   } cases[] = {
-      {"5", 5.0L},
-      {"-10", -10.0L},
-      {"+0.5", 0.5L},
-      {"1e-3", 0.001L},  // not exact: truncation is checked below
-      {"2E3", 2000.0L},
-      {"2e+3", 2000.0L},
-      {".5", 0.5L},
-      {"5.", 5.0L},
+      {"5", DecimalNumber{false, "5", 0}},
+      {"-10", DecimalNumber{true, "10", 0}},
+      {"+0.5", DecimalNumber{false, "05", -1}},
+      {"1e-3", DecimalNumber{false, "1", -3}},
+      {"2E3", DecimalNumber{false, "2", 3}},
+      {"-2.50e+3", DecimalNumber{true, "250", 1}},
+      {".5", DecimalNumber{false, "5", -1}},
+      {"5.", DecimalNumber{false, "5", 0}},
+      {"007e007", DecimalNumber{false, "007", 7}},
+      // A huge exponent saturates (far beyond any stored magnitude).
+      {"1e99999999999999999999", DecimalNumber{false, "1", 1'000'000}},
+      {"1.5e-99999999999999999999", DecimalNumber{false, "15", -1'000'001}},
       {"1.2.3", std::nullopt},
       {"e5", std::nullopt},
       {"1e", std::nullopt},
@@ -63,26 +65,9 @@ TEST(ParseRealNumberTest, AcceptsTheDecimalForms) {
       {"inf", std::nullopt},
       {"nan", std::nullopt},
       {"1e3.5", std::nullopt},
+      {"", std::nullopt},
   };
-  for (const Case& c : cases) {
-    const std::optional<long double> got = ParseRealNumber(c.text);
-    ASSERT_EQ(got.has_value(), c.value.has_value()) << c.text;
-    if (got) {
-      EXPECT_NEAR(static_cast<double>(*got), static_cast<double>(*c.value), 1e-15) << c.text;
-    }
-  }
-}
-
-TEST(ParseRealNumberTest, RoundsTowardZero) {
-  // 0.1 lies between two extended values; nearest rounding takes the upper
-  // one, truncation the lower (and its negative mirrors it).
-  const long double lower = 0xc.cccccccccccccccp-7L;
-  EXPECT_EQ(*ParseRealNumber("0.1"), lower);
-  EXPECT_EQ(*ParseRealNumber("-0.1"), -lower);
-  EXPECT_EQ(*ParseRealNumber("0.5"), 0.5L);  // exact stays exact
-  // Beyond extended: the largest finite value, so that a later store refuses it.
-  EXPECT_EQ(*ParseRealNumber("1e99999"), std::numeric_limits<long double>::max());
-  EXPECT_EQ(std::fegetround(), FE_TONEAREST);  // the mode is restored
+  for (const Case& c : cases) EXPECT_EQ(ParseRealNumber(c.text), c.number) << c.text;
 }
 
 class LineReaderTest : public ::testing::Test {
@@ -95,7 +80,7 @@ class LineReaderTest : public ::testing::Test {
 TEST_F(LineReaderTest, EchoesAtTheCursorAndEndsTheRowOnEnter) {
   t.console.MoveCursor(27, 3);
   Type("-10\r");
-  EXPECT_EQ(reader.ReadRealNumber(), -10.0L);
+  EXPECT_EQ(reader.ReadRealNumber(), (DecimalNumber{true, "10", 0}));
   EXPECT_EQ(t.Text(3, 27, 30), "-10 ");
   EXPECT_EQ(t.console.CursorColumn(), 1);
   EXPECT_EQ(t.console.CursorRow(), 4);
@@ -152,7 +137,7 @@ TEST_F(LineReaderTest, RefusalLeavesTheLineToDiscard) {
   Type("1.2.3 5\r6\r");
   EXPECT_EQ(reader.ReadRealNumber(), std::nullopt);
   reader.DiscardRestOfLine();
-  EXPECT_EQ(reader.ReadRealNumber(), 6.0L);
+  EXPECT_EQ(reader.ReadRealNumber(), (DecimalNumber{false, "6", 0}));
 }
 
 TEST_F(LineReaderTest, WithoutAPendingLineDiscardReadsAWholeNewLine) {
@@ -203,14 +188,14 @@ TEST_F(LineReaderTest, LinesLongerThanTheLimitAreRefused) {
   EXPECT_EQ(reader.ReadRealNumber(), std::nullopt);
   reader.DiscardRestOfLine();
   Type(zeros.substr(1) + "5\r");  // exactly the limit
-  EXPECT_EQ(reader.ReadRealNumber(), 5.0L);
+  EXPECT_EQ(reader.ReadRealNumber(), (DecimalNumber{false, zeros.substr(1) + "5", 0}));
   reader.DiscardRestOfLine();
   Type(zeros + "12");
   t.backend.PressKey(kBackspace);
   t.backend.PressKey(kBackspace);
   t.backend.PressKey(kBackspace);  // the last stored zero
   Type("7\r");
-  EXPECT_EQ(reader.ReadRealNumber(), 7.0L);
+  EXPECT_EQ(reader.ReadRealNumber(), (DecimalNumber{false, zeros.substr(1) + "7", 0}));
 }
 
 TEST_F(LineReaderTest, InputEndingInsideALineEndsTheLineThenCloses) {

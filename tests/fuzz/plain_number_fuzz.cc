@@ -3,7 +3,9 @@
 //   digits with an optional point, at least one digit; optional exponent),
 //   checked against a regular expression;
 // - an accepted text, stored as a real (Real::From), has the value of the
-//   decimal text itself rounded once to a real, computed exactly with big
+//   decimal text itself rounded once to a real (the parts the parser gives,
+//   truncated to extended by the engine as the plain prompts do), computed
+//   exactly with big
 //   integers (exact_decimal.h), or both say it cannot be stored;
 // - ParseWholeNumber accepts exactly optional sign and digits within int, with
 //   the value of the digits;
@@ -27,6 +29,7 @@
 
 #include "console/console.h"
 #include "console/line_input.h"
+#include "engine/decimal_rounding.h"
 #include "engine/real.h"
 #include "exact_decimal.h"
 #include "support/test_console.h"
@@ -46,11 +49,17 @@ bool SameStored(const std::optional<engine::Real>& got, const fuzz::StoredValue&
   return got->value() == *want && std::signbit(got->value()) == std::signbit(*want);
 }
 
+// What the plain prompts do with a number the reader accepted.
+std::optional<long double> ValueOf(const std::optional<screen::DecimalNumber>& number) {
+  if (!number) return std::nullopt;
+  return engine::TruncateToExtended(number->negative, number->digits, number->exponent10);
+}
+
 void CheckReal(std::string_view text) {
   static const std::regex kGrammar("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
   const std::string copy(text);
   const bool grammatical = std::regex_match(copy, kGrammar);
-  const std::optional<long double> parsed = screen::ParseRealNumber(text);
+  const std::optional<long double> parsed = ValueOf(screen::ParseRealNumber(text));
   if (parsed.has_value() != grammatical) {
     Fail(grammatical ? "a real of the grammar refused" : "a real outside the grammar accepted",
          text);
@@ -108,8 +117,9 @@ void CheckLineReader(std::string_view text) {
   }
   std::size_t end = line.find(' ', begin);
   if (end == std::string_view::npos) end = line.size();
-  const std::optional<long double> want = screen::ParseRealNumber(line.substr(begin, end - begin));
-  const std::optional<long double> got = reader.ReadRealNumber();
+  const std::optional<long double> want =
+      ValueOf(screen::ParseRealNumber(line.substr(begin, end - begin)));
+  const std::optional<long double> got = ValueOf(reader.ReadRealNumber());
   if (got.has_value() != want.has_value() || (got && !(*got == *want))) {
     Fail("the line reader answered otherwise than the parser for the first run", text);
   }
