@@ -28,12 +28,14 @@ build-all: deps-test
 	cmake --preset release -DSPIRAL_TESTS=ON -DSPIRAL_BENCH=ON -DSPIRAL_WERROR=ON >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-# Both builds first, then the two suites side by side: the release suite's
+# Both builds first, side by side (each one's slow links and configure steps
+# leave cores to the other), then the two suites side by side: the release suite's
 # terminal tests spend most of their time waiting on the program's own
 # animations, which leaves the cores to the sanitizer build's unit tests. The
 # audio test keeps time to a millisecond, so it runs last, alone. The
 # sanitizer suite's report follows the release suite's.
-test: build-all build-asan
+test:
+	@$(MAKE) --no-print-directory -j2 build-all build-asan
 	@ctest --preset asan >build/asan/ctest.log 2>&1 & asan=$$!; \
 	ctest --preset release -LE audio; release=$$?; \
 	wait $$asan; sanitized=$$?; \
