@@ -400,7 +400,6 @@ run_terminal() {
     return
   fi
 
-  prepare_home "$name" "$dir/home"
   # A clean environment: what the program sees comes from the terminal.
   env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
     LANG=C.UTF-8 DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 S="$spiral" D="$dir" \

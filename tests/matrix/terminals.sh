@@ -34,16 +34,6 @@ expected_ctrl_enter() {
 # own palette, so the VGA values do not reach the screen exactly.
 rgb_approximated() { [ "$1" = mlterm ]; }
 
-# Settings kept in the home directory $2 before terminal $1 starts.
-prepare_home() {
-  case $1 in
-    konsole)  # no toolbars over the terminal
-      mkdir -p "$2/.config"
-      printf '%s\n' '[MainWindow][Toolbar mainToolBar]' 'Hidden=true' \
-        '[MainWindow][Toolbar sessionToolbar]' 'Hidden=true' >"$2/.config/konsolerc" ;;
-  esac
-}
-
 # Starts terminal $1 running the command in the remaining arguments, in the
 # foreground (the caller puts it in the background and keeps its pid).
 launch_terminal() {
