@@ -352,14 +352,28 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
   // computed them.
   int sign = kUnknownSign;
   Extended at_a = 0;
+  // Shown or traced, the scan asks the keyboard at every position. Unseen
+  // (the plain mode), a call at every position would cost a third of
+  // function 2's search (the extended values in registers are spilled around
+  // it), so it asks at every kUnshownPollStride-th position and before every walk:
+  // a key that would have ended the loop at a position ends it a few
+  // positions on, before any walk could change the state, so the outcome is
+  // the same, and the delay is a few hundred nanoseconds.
+  const bool ask_every_position = kObserved || context_.report_progress;
+  std::uint32_t unasked = 0;  // positions passed since the keyboard was asked
   for (;;) {
     if (a > along.limit) break;
-    if (host.KeyWaiting()) break;
+    const bool asked = ask_every_position || ++unasked == kUnshownPollStride;
+    if (asked) {
+      unasked = 0;
+      if (host.KeyWaiting()) break;
+    }
     if (sign == kUnknownSign) sign = SlopeSign(along, a, at_a);
     if constexpr (kObserved) batch.Add(a, at_a);
     int next_sign;
     Extended at_next;
     if (IsBracket(along, a, sign, next_sign, at_next)) {
+      if (!asked && host.KeyWaiting()) break;
       if constexpr (kObserved) {
         batch.Flush();
         context_.observer->BracketFound(a);

@@ -2,6 +2,8 @@
 #ifndef SPIRAL_ENGINE_SCAN_H_
 #define SPIRAL_ENGINE_SCAN_H_
 
+#include <cstdint>
+
 #include "engine/real.h"
 #include "engine/search_host.h"
 #include "engine/search_state.h"
@@ -35,6 +37,12 @@ struct SearchContext {
 // step and walk step when report_progress is set. On kNumericFailure no point is a result;
 // state.Coordinate names the coordinate.
 RunOutcome ScanCoordinate(SearchContext& context, Real start);
+
+// Neither shown (report_progress) nor traced, a run asks the keyboard at every
+// this-many-th scan position and before every walk instead of at every
+// position: the outcome is the same (no walk starts after a key has arrived)
+// and the call costs a third of function 2's search.
+inline constexpr std::uint32_t kUnshownPollStride = 16;
 
 }  // namespace engine
 

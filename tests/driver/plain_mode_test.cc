@@ -386,14 +386,17 @@ TEST_F(PlainFlowTest, WaitingLineIsShownBeforeTheSearchStarts) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].second, "  Пожалуйста, подождите...");
   const long polls_before_the_search = shown[0].first;
-  EXPECT_GT(c.backend.polls(), polls_before_the_search + 1000);  // the search came after
+  // The search came after: three runs of a thousand positions, the keyboard
+  // asked at every sixteenth.
+  EXPECT_GT(c.backend.polls(), polls_before_the_search + 150);
 }
 
 TEST_F(PlainFlowTest, AKeyDuringTheSearchInterruptsIt) {
   Type("1\r");
   Type(kDefaultAnswers);
-  // x1's run polls about a thousand times: this key arrives during x2's run.
-  c.backend.PressKeyAfterPolls('s', 1500);
+  // Unshown, x1's run asks the keyboard at every sixteenth of its thousand
+  // positions: this key arrives during x2's run.
+  c.backend.PressKeyAfterPolls('s', 100);
   Type("top\r");
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(pages.size(), 2u);  // no report

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -170,11 +172,12 @@ TEST(ScanCoordinateTest, KeyAfterTheLastScanStepStillInterrupts) {
 TEST(ScanCoordinateTest, KeyInterruptsWithoutEffectsToo) {
   Search search;
   int polls = 0;
-  // Press a key at the 200th poll of x1's run.
+  // Press a key at the 20th poll of x1's run (unshown, it polls at every
+  // sixteenth position and before every walk).
   class PollHost : public SearchHost {
    public:
     explicit PollHost(int& polls) : polls_(polls) {}
-    bool KeyWaiting() override { return ++polls_ >= 200; }
+    bool KeyWaiting() override { return ++polls_ >= 20; }
     void FlushKeyboard() override {}
     void ReportProgress(const ProgressReport&) override { ADD_FAILURE(); }
 
@@ -189,7 +192,62 @@ TEST(ScanCoordinateTest, KeyInterruptsWithoutEffectsToo) {
   search.state.x(2) = search.state.x(3) = R(1);
   SearchContext context{search.table, search.state, host, false};
   EXPECT_EQ(ScanCoordinate(context, search.table.row(1).first), RunOutcome::kInterrupted);
-  EXPECT_EQ(polls, 201);  // the 200th poll leaves the loop, one more after it
+  EXPECT_EQ(polls, 21);  // the 20th poll leaves the loop, one more after it
+}
+
+// Unshown, the scan asks the keyboard only at some positions, but always
+// before a walk: a key that has arrived by the bracket ends the run there,
+// with no walk made, as a check at every position would.
+TEST(ScanCoordinateTest, KeyArrivedByABracketEndsTheRunBeforeItsWalk) {
+  // Answers "a key is waiting" from its from-th call on, and counts the calls
+  // made before the first walk.
+  class CountingHost : public SearchHost {
+   public:
+    CountingHost(const SearchState& state, long from) : state_(state), from_(from) {}
+    bool KeyWaiting() override {
+      ++calls_;
+      if (state_.IterationCount == 0) calls_before_walk = calls_;
+      return calls_ >= from_;
+    }
+    void FlushKeyboard() override {}
+    void ReportProgress(const ProgressReport&) override {}
+    long calls_before_walk = 0;
+
+   private:
+    const SearchState& state_;
+    long from_;
+    long calls_ = 0;
+  };
+  auto run = [](bool shown, long from, long& calls_before_walk, SearchState& out) {
+    Search search;
+    search.state.FunctionChoice = 1;
+    search.state.Tolerance = search.table.row(4).second;
+    search.state.Coordinate = 1;
+    search.state.ScanLimit = search.table.row(1).second;
+    search.state.x(1) = search.table.row(1).first;
+    search.state.x(2) = search.state.x(3) = R(1);
+    CountingHost host(search.state, from);
+    SearchContext context{search.table, search.state, host, shown};
+    const RunOutcome outcome = ScanCoordinate(context, search.table.row(1).first);
+    calls_before_walk = host.calls_before_walk;
+    out = search.state;
+    return outcome;
+  };
+  long shown_calls = 0;
+  SearchState state;
+  // Shown, one call a position: the first walk starts at position p (from 0).
+  ASSERT_EQ(run(true, 1L << 40, shown_calls, state), RunOutcome::kCompleted);
+  ASSERT_GT(state.IterationCount, 0);
+  const long p = shown_calls - 1;
+  ASSERT_NE((p + 1) % kUnshownPollStride, 0) << "the bracket falls on a regular check";
+  // Unshown: the regular checks before p, then the one before the walk.
+  const long before_walk = (p + 1) / kUnshownPollStride + 1;
+  long calls = 0;
+  ASSERT_EQ(run(false, 1L << 40, calls, state), RunOutcome::kCompleted);
+  EXPECT_EQ(calls, before_walk);
+  EXPECT_EQ(run(false, before_walk, calls, state), RunOutcome::kInterrupted);
+  EXPECT_EQ(state.IterationCount, 0);
+  EXPECT_EQ(state.CandidateCount[0], 0);
 }
 
 TEST(ScanCoordinateTest, SecondSearchContinuesTheIterationCount) {
