@@ -23,9 +23,17 @@ namespace {
 
 using engine::Extended;
 
+// The sanitizer build runs a tenth of the texts: the release build compares
+// the values at scale, the sanitizer build looks for memory and undefined
+// behaviour on the same paths, twenty times slower.
 int TextCount() {
   const char* count = std::getenv("SPIRAL_NUMBER_TEXTS");
-  return count != nullptr ? std::atoi(count) : 20'000;
+  if (count != nullptr) return std::atoi(count);
+#if defined(__SANITIZE_ADDRESS__)
+  return 2'000;
+#else
+  return 20'000;
+#endif
 }
 
 // The 80 bits of an extended value (its padding left out).
