@@ -352,14 +352,14 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
   // computed them.
   int sign = kUnknownSign;
   Extended at_a = 0;
-  // Shown or traced, the scan asks the keyboard at every position. Unseen
-  // (the plain mode), a call at every position would cost a third of
+  // Shown, the scan asks the keyboard at every position. Unshown (the plain
+  // mode, traced or not), a call at every position would cost a third of
   // function 2's search (the extended values in registers are spilled around
-  // it), so it asks at every kUnshownPollStride-th position and before every walk:
-  // a key that would have ended the loop at a position ends it a few
+  // it), so it asks at every kUnshownPollStride-th position and before every
+  // walk: a key that would have ended the loop at a position ends it a few
   // positions on, before any walk could change the state, so the outcome is
   // the same, and the delay is a few hundred nanoseconds.
-  const bool ask_every_position = kObserved || context_.report_progress;
+  const bool ask_every_position = context_.report_progress;
   std::uint32_t unasked = 0;  // positions passed since the keyboard was asked
   for (;;) {
     if (a > along.limit) break;

@@ -38,7 +38,7 @@ struct SearchContext {
 // state.Coordinate names the coordinate.
 RunOutcome ScanCoordinate(SearchContext& context, Real start);
 
-// Neither shown (report_progress) nor traced, a run asks the keyboard at every
+// Unshown (report_progress off), a run asks the keyboard at every
 // this-many-th scan position and before every walk instead of at every
 // position: the outcome is the same (no walk starts after a key has arrived)
 // and the call costs a third of function 2's search.
