@@ -25,11 +25,10 @@ Speaker::Speaker() {
   // stream running, and the end of the socket is the program's end. Writes
   // to it never raise SIGPIPE (MSG_NOSIGNAL), whatever became of the other.
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
-  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(ends[0]);
-    RunSpeakerProcess(ends[1], parent, *control_);  // never returns
+    RunSpeakerProcess(ends[1], *control_);  // never returns
   }
   ::close(ends[1]);
   if (pid < 0) {

@@ -139,11 +139,11 @@ void PlayUntilClosing() {
 }
 
 // Cuts the process off from the program: the socket moved to descriptor 3,
-// every other descriptor closed, 0-2 on /dev/null, no core file, death with
-// the parent, and no sound server started on the program's behalf.
-void Detach(int socket, pid_t parent) {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != parent) ::_exit(0);  // the parent died before prctl
+// every other descriptor closed, 0-2 on /dev/null, no core file, and no sound
+// server started on the program's behalf. The program's death closes its end
+// of the socket, which ends this process as the program's own end does (no
+// death signal: it could strike while the library holds a lock).
+void Detach(int socket) {
   // Told apart from the program in ps and top.
   ::prctl(PR_SET_NAME, "spiral-speaker");
   if (socket != kSocket && ::dup2(socket, kSocket) != kSocket) ::_exit(0);
@@ -164,9 +164,9 @@ void Detach(int socket, pid_t parent) {
 
 }  // namespace
 
-void RunSpeakerProcess(int socket, pid_t parent, const SpeakerControl& control) {
+void RunSpeakerProcess(int socket, const SpeakerControl& control) {
   g_control = &control;
-  Detach(socket, parent);
+  Detach(socket);
   // The library's threads (this one and those it starts) take no signal:
   // the process's signals are for this thread, which ends it.
   sigset_t all;
@@ -177,21 +177,32 @@ void RunSpeakerProcess(int socket, pid_t parent, const SpeakerControl& control) 
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   audio.detach();
 
+  // The program's end (its socket closed, or the program gone) does not end
+  // this process while the library is still opening: libjack holds a lock in
+  // shared memory then, and a process that dies holding it leaves every later
+  // client of that user waiting on it. The opening ends on its own or at the
+  // bound.
   const auto opened_by = std::chrono::steady_clock::now() + kOpenBound;
+  bool program_gone = false;
   for (;;) {
     const OpenState state = g_open_state.load();
     if (state == OpenState::kFailed) ::_exit(0);
+    if (state == OpenState::kRunning && program_gone) break;
     int timeout_ms = -1;
     if (state == OpenState::kOpening) {
       if (std::chrono::steady_clock::now() >= opened_by) ::_exit(0);
       timeout_ms = 10;  // look at the audio thread's progress now and then
+    }
+    if (program_gone) {
+      ::poll(nullptr, 0, timeout_ms);
+      continue;
     }
     pollfd in{kSocket, POLLIN, 0};
     if (::poll(&in, 1, timeout_ms) <= 0) continue;
     char ignored;
     const ssize_t got = ::recv(kSocket, &ignored, 1, MSG_DONTWAIT);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) break;  // the program closed its end (or went away)
+    if (got <= 0) program_gone = true;  // the program closed its end (or went away)
   }
   if (g_open_state.load() == OpenState::kRunning) {
     std::unique_lock lock(g_mutex);

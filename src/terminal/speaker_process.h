@@ -2,8 +2,9 @@
 // the frequency that the program last set in a shared page as a square wave
 // and reports on its socket once the stream runs. Nothing it does reaches the program: its
 // standard descriptors are /dev/null, it writes no core file, and it ends by
-// itself when the program's end of the socket closes, when the program dies,
-// or when the device does not open within a bound.
+// itself when the program's end of the socket closes (the program's death
+// closes it too) once the library has finished opening, or when the device
+// does not open within a bound.
 #ifndef SPIRAL_TERMINAL_SPEAKER_PROCESS_H_
 #define SPIRAL_TERMINAL_SPEAKER_PROCESS_H_
 
@@ -26,9 +27,8 @@ static_assert(std::atomic<std::int32_t>::is_always_lock_free);
 inline constexpr char kSpeakerReady = 'R';
 
 // The body of the forked child: socket is its end of the socket pair (its
-// end of file ends the process), parent the process that forked it, control
-// the shared page. Ends the process; never returns.
-[[noreturn]] void RunSpeakerProcess(int socket, pid_t parent, const SpeakerControl& control);
+// end of file ends the process), control the shared page. Ends the process; never returns.
+[[noreturn]] void RunSpeakerProcess(int socket, const SpeakerControl& control);
 
 }  // namespace screen
 

@@ -4,6 +4,7 @@
 #include "terminal/speaker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,35 @@ TEST_F(SpeakerTest, DestroyedWhileStillOpeningEndsPromptly) {
       EXPECT_LT(Milliseconds(Clock::now() - start), 1000.0) << "after " << delay_ms << " ms";
     }
   }
+}
+
+// The program's end while the library is still opening does not end the
+// speaker process at once: a library stopped inside its opening can leave a
+// lock in shared memory held for good (libjack's, under /dev/shm), and every
+// later speaker of the user silent. The process waits for the opening, here
+// one that never ends (a configuration read from a FIFO without a writer),
+// up to its bound, and then ends by itself.
+TEST_F(SpeakerTest, EndedWhileOpeningTheProcessLetsTheOpeningFinish) {
+  const std::string fifo = testing::TempDir() + "speaker_test_fifo_" + std::to_string(getpid());
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("ALSA_CONFIG_PATH", fifo.c_str(), 1);
+  auto speaker = std::make_unique<Speaker>();
+  const pid_t process = speaker->process();
+  ASSERT_GT(process, 0);
+  std::this_thread::sleep_for(milliseconds(50));
+  const Clock::time_point start = Clock::now();
+  speaker.reset();
+  EXPECT_LT(Milliseconds(Clock::now() - start), 100.0);  // the program does not wait for it
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(waitpid(process, nullptr, WNOHANG), 0) << "ended while the library was opening";
+  pid_t ended = 0;
+  while (ended == 0 && Clock::now() - start < std::chrono::seconds(4)) {
+    std::this_thread::sleep_for(milliseconds(10));
+    ended = waitpid(process, nullptr, WNOHANG);
+  }
+  EXPECT_EQ(ended, process) << "still running past the opening's bound";
+  std::remove(fifo.c_str());
 }
 
 // The audio library lives in the speaker process: its death (a library that
