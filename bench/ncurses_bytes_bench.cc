@@ -32,9 +32,9 @@ namespace {
 
 // A console that keeps the screen at every point where the terminal backend
 // would draw a frame (each wait and each Show), on a virtual clock.
-class Recorder : public screen::ConsoleBackend {
+class Recorder : public console::ConsoleBackend {
  public:
-  explicit Recorder(const screen::Screen& screen) : screen_(screen) {}
+  explicit Recorder(const console::Screen& screen) : screen_(screen) {}
   bool KeyWaiting() override { return false; }
   int ReadKey() override { return 13; }
   void ToneOn(int) override {}
@@ -43,16 +43,16 @@ class Recorder : public screen::ConsoleBackend {
     frames.push_back(screen_);
     ms_ += ms;
   }
-  screen::TimeOfDay Now() override {
+  console::TimeOfDay Now() override {
     return {static_cast<int>(ms_ / 3600000 % 24), static_cast<int>(ms_ / 60000 % 60),
             static_cast<int>(ms_ / 1000 % 60), static_cast<int>(ms_ / 10 % 100)};
   }
   void Show() override { frames.push_back(screen_); }
 
-  std::vector<screen::Screen> frames;
+  std::vector<console::Screen> frames;
 
  private:
-  const screen::Screen& screen_;
+  const console::Screen& screen_;
   long long ms_ = 0;
 };
 
@@ -67,12 +67,12 @@ std::uint32_t CodePoint(std::string_view utf8) {
 }
 
 // The terminal colour of a DOS colour (ANSI order, bright ones 8-15).
-int TerminalColour(int dos) { return screen::AnsiIndex(dos) + (dos >= 8 ? 8 : 0); }
+int TerminalColour(int dos) { return terminal::AnsiIndex(dos) + (dos >= 8 ? 8 : 0); }
 
 // libvterm fed with a stream; counts the frames it does not show exactly.
 class Replay {
  public:
-  Replay() : vt_(vterm_new(screen::kRows, screen::kColumns)) {
+  Replay() : vt_(vterm_new(console::kRows, console::kColumns)) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -82,15 +82,15 @@ class Replay {
   // blocks_as_blanks: the stream sends a full block as a blank on its ink's
   // colour (the presenter does).
   explicit Replay(bool blocks_as_blanks) : Replay() { blocks_as_blanks_ = blocks_as_blanks; }
-  void Check(const screen::Screen& want) {
-    for (int row = 1; row <= screen::kRows; ++row) {
-      for (int column = 1; column <= screen::kColumns; ++column) {
+  void Check(const console::Screen& want) {
+    for (int row = 1; row <= console::kRows; ++row) {
+      for (int column = 1; column <= console::kColumns; ++column) {
         VTermScreenCell got{};
         vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &got);
-        screen::Cell cell = want.at(column, row);
-        if (blocks_as_blanks_ && cell.ch == 219) cell = screen::Cell{' ', cell.ink, cell.ink};
+        console::Cell cell = want.at(column, row);
+        if (blocks_as_blanks_ && cell.ch == 219) cell = console::Cell{' ', cell.ink, cell.ink};
         const std::uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
-        bool same = glyph == CodePoint(screen::Cp866ToUtf8(cell.ch)) &&
+        bool same = glyph == CodePoint(console::Cp866ToUtf8(cell.ch)) &&
                     VTERM_COLOR_IS_INDEXED(&got.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&got.bg) &&
                     got.bg.indexed.idx == TerminalColour(cell.background);
         // The ink of a blank is not seen.
@@ -121,8 +121,8 @@ class Replay {
 
 struct Workload {
   std::string name;
-  screen::Screen before;
-  std::vector<screen::Screen> frames;
+  console::Screen before;
+  std::vector<console::Screen> frames;
 };
 
 struct Count {
@@ -131,14 +131,14 @@ struct Count {
 };
 
 Count ThroughPresenter(const Workload& w, bool erase) {
-  screen::TerminalPresenter presenter(screen::ColourDepth::kSixteen, nullptr, erase);
+  terminal::TerminalPresenter presenter(terminal::ColourDepth::kSixteen, nullptr, erase);
   Replay replay(true);
-  replay.Feed(screen::kEnterModes);
+  replay.Feed(terminal::kEnterModes);
   std::string bytes;
   presenter.Frame(w.before, bytes);
   replay.Feed(bytes);
   Count count;
-  for (const screen::Screen& frame : w.frames) {
+  for (const console::Screen& frame : w.frames) {
     bytes.clear();
     presenter.Frame(frame, bytes);
     count.bytes += bytes.size();
@@ -149,12 +149,12 @@ Count ThroughPresenter(const Workload& w, bool erase) {
   return count;
 }
 
-std::string CursesFrame(bench::CursesDrawer& curses, const screen::Screen& s) {
+std::string CursesFrame(bench::CursesDrawer& curses, const console::Screen& s) {
   std::vector<bench::CursesCell> cells;
-  for (int row = 1; row <= screen::kRows; ++row) {
-    for (int column = 1; column <= screen::kColumns; ++column) {
-      const screen::Cell& cell = s.at(column, row);
-      cells.push_back({CodePoint(screen::Cp866ToUtf8(cell.ch)), TerminalColour(cell.ink),
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const console::Cell& cell = s.at(column, row);
+      cells.push_back({CodePoint(console::Cp866ToUtf8(cell.ch)), TerminalColour(cell.ink),
                        TerminalColour(cell.background)});
     }
   }
@@ -166,7 +166,7 @@ Count ThroughCurses(const Workload& w) {
   Replay replay(false);
   replay.Feed(CursesFrame(curses, w.before));
   Count count;
-  for (const screen::Screen& frame : w.frames) {
+  for (const console::Screen& frame : w.frames) {
     const std::string bytes = CursesFrame(curses, frame);
     count.bytes += bytes.size();
     replay.Feed(bytes);
@@ -186,9 +186,9 @@ int main() {
   // The workloads in the order the effects mode shows them: the intro, then
   // each picture with its box (box 6 over the help).
   std::vector<Workload> workloads;
-  screen::Screen screen;
+  console::Screen screen;
   Recorder recorder(screen);
-  screen::Console console(recorder, screen);
+  console::Console console(recorder, screen);
   auto record = [&](std::string name, auto draw) {
     Workload w{std::move(name), screen, {}};
     recorder.frames.clear();

@@ -42,12 +42,12 @@ using Clock = std::chrono::steady_clock;
 
 // Passes everything to the terminal backend and, at each wait (where the
 // backend draws a frame), counts the cells that changed since the last one.
-class FrameCounter : public screen::ConsoleBackend {
+class FrameCounter : public console::ConsoleBackend {
  public:
-  FrameCounter(screen::TerminalBackend& backend, const screen::Screen& screen)
+  FrameCounter(terminal::TerminalBackend& backend, const console::Screen& screen)
       : backend_(backend), screen_(screen) {
-    for (int row = 1; row <= screen::kRows; ++row)
-      for (int column = 1; column <= screen::kColumns; ++column)
+    for (int row = 1; row <= console::kRows; ++row)
+      for (int column = 1; column <= console::kColumns; ++column)
         Shown(column, row) = screen.at(column, row);
   }
 
@@ -59,7 +59,7 @@ class FrameCounter : public screen::ConsoleBackend {
     Count();
     backend_.Wait(ms);
   }
-  screen::TimeOfDay Now() override { return backend_.Now(); }
+  console::TimeOfDay Now() override { return backend_.Now(); }
   void BeforeClear() override { backend_.BeforeClear(); }
 
   // Bytes of the characters of the cells changed, and frames with a change,
@@ -72,17 +72,17 @@ class FrameCounter : public screen::ConsoleBackend {
  private:
   void Count() {
     std::uint64_t bytes = 0;
-    for (int row = 1; row <= screen::kRows; ++row) {
+    for (int row = 1; row <= console::kRows; ++row) {
       bool in_run = false;
-      for (int column = 1; column <= screen::kColumns; ++column) {
-        const screen::Cell& now = screen_.at(column, row);
+      for (int column = 1; column <= console::kColumns; ++column) {
+        const console::Cell& now = screen_.at(column, row);
         if (now == Shown(column, row)) {
           in_run = false;
           continue;
         }
         if (!in_run) ++runs_;
         in_run = true;
-        bytes += screen::Cp866ToUtf8(now.ch).size();
+        bytes += console::Cp866ToUtf8(now.ch).size();
         Shown(column, row) = now;
       }
     }
@@ -90,12 +90,12 @@ class FrameCounter : public screen::ConsoleBackend {
     cell_bytes_ += bytes;
   }
 
-  screen::TerminalBackend& backend_;
-  const screen::Screen& screen_;
-  screen::Cell& Shown(int column, int row) {
-    return shown_[static_cast<std::size_t>((row - 1) * screen::kColumns + column - 1)];
+  terminal::TerminalBackend& backend_;
+  const console::Screen& screen_;
+  console::Cell& Shown(int column, int row) {
+    return shown_[static_cast<std::size_t>((row - 1) * console::kColumns + column - 1)];
   }
-  std::array<screen::Cell, screen::kColumns * screen::kRows> shown_{};
+  std::array<console::Cell, console::kColumns * console::kRows> shown_{};
   std::uint64_t cell_bytes_ = 0;
   std::uint64_t runs_ = 0;
   int frames_ = 0;
@@ -167,19 +167,20 @@ int main() {
   int master = -1;
   int slave = -1;
   winsize size{};
-  size.ws_row = screen::kRows;
-  size.ws_col = screen::kColumns;
+  size.ws_row = console::kRows;
+  size.ws_col = console::kColumns;
   if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
     std::perror("openpty");
     return 1;
   }
   {
     Reader reader(master);
-    screen::Speaker speaker;
-    screen::Screen screen;
-    screen::TerminalBackend backend(screen, slave, slave, &speaker, screen::ColourDepth::kSixteen);
+    terminal::Speaker speaker;
+    console::Screen screen;
+    terminal::TerminalBackend backend(screen, slave, slave, &speaker,
+                                      terminal::ColourDepth::kSixteen);
     FrameCounter counter(backend, screen);
-    screen::Console console(counter, screen);
+    console::Console console(counter, screen);
     console.Wait(100);  // the first frame and the audio device opened
 
     // Each picture, then a box opened over it (box 6 over the help).

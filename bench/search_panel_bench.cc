@@ -10,7 +10,7 @@
 namespace {
 
 void BM_ShowProgress(benchmark::State& state) {
-  screen::TestConsole t;
+  support::TestConsole t;
   engine::ProgressReport r;
   r.value = engine::Real::Constant(-9.97998046875L);
   r.increment = engine::Real::Constant(0.000012345L);

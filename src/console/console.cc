@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace screen {
+namespace console {
 
 void Console::ClearScreen() {
   backend_.BeforeClear();
@@ -71,4 +71,4 @@ void Console::Reseed() {
   random_state_ = static_cast<std::uint64_t>(HundredthsOfDay(backend_.Now()));
 }
 
-}  // namespace screen
+}  // namespace console

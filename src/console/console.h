@@ -11,7 +11,7 @@
 
 #include "console/screen_model.h"
 
-namespace screen {
+namespace console {
 
 struct TimeOfDay {
   int hour = 0;
@@ -155,6 +155,6 @@ class Console {
   std::uint64_t random_state_ = 0x853C49E6748FEA9BULL;
 };
 
-}  // namespace screen
+}  // namespace console
 
 #endif  // SPIRAL_CONSOLE_CONSOLE_H_

@@ -3,7 +3,7 @@
 #include <array>
 #include <unordered_map>
 
-namespace screen {
+namespace console {
 namespace {
 
 // Index: the code page 866 byte. Below 0x20 the console font's pictures.
@@ -121,4 +121,4 @@ std::string FromCp866(std::string_view cp866) {
   return out;
 }
 
-}  // namespace screen
+}  // namespace console

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace screen {
+namespace console {
 
 // The glyph that the console font shows for a byte, as UTF-8. Bytes below
 // 0x20 and 0x7F show their font pictures (4 is the diamond); 0 shows a blank.
@@ -37,6 +37,6 @@ struct Utf8Front {
 };
 Utf8Front DecodeUtf8Front(std::string_view bytes);
 
-}  // namespace screen
+}  // namespace console
 
 #endif  // SPIRAL_CONSOLE_CP866_H_

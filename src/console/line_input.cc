@@ -5,7 +5,7 @@
 
 #include "console/screen_model.h"
 
-namespace screen {
+namespace console {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -166,4 +166,4 @@ void LineReader::ReadLine() {
   line_pending_ = true;
 }
 
-}  // namespace screen
+}  // namespace console

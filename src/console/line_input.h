@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 
-namespace screen {
+namespace console {
 
 // The whole number that text spells (optional sign, decimal digits), or
 // nullopt when it spells none or the number lies outside int.
@@ -82,6 +82,6 @@ class LineReader {
   std::string last_answer_;
 };
 
-}  // namespace screen
+}  // namespace console
 
 #endif  // SPIRAL_CONSOLE_LINE_INPUT_H_

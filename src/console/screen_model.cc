@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace screen {
+namespace console {
 
 Screen::Screen() { cells_.fill(Cell{}); }
 
@@ -63,4 +63,4 @@ std::string Screen::RowText(int row) const {
   return text;
 }
 
-}  // namespace screen
+}  // namespace console

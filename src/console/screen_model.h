@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace screen {
+namespace console {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
@@ -76,6 +76,6 @@ class Screen {
   std::uint64_t scrolls_ = 0;
 };
 
-}  // namespace screen
+}  // namespace console
 
 #endif  // SPIRAL_CONSOLE_SCREEN_MODEL_H_

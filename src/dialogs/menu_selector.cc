@@ -9,18 +9,18 @@ struct Look {
   int delay_ms;
 };
 
-constexpr Look kNormal{screen::kBlue, screen::kLightGrey, 1};
-constexpr Look kHighlighted{screen::kGreen, screen::kYellow, 3};
-constexpr Look kBlinkFirst{screen::kRed, screen::kLightRed, 0};
-constexpr Look kBlinkSecond{screen::kBrown, screen::kYellow, 0};
+constexpr Look kNormal{console::kBlue, console::kLightGrey, 1};
+constexpr Look kHighlighted{console::kGreen, console::kYellow, 3};
+constexpr Look kBlinkFirst{console::kRed, console::kLightRed, 0};
+constexpr Look kBlinkSecond{console::kBrown, console::kYellow, 0};
 
-void Paint(screen::Console& console, screen::Menu menu, int item, Look look) {
+void Paint(console::Console& console, screen::Menu menu, int item, Look look) {
   screen::PaintMenuItem(console, menu, item, look.background, look.ink, look.delay_ms);
 }
 
 }  // namespace
 
-int SelectMenuItem(screen::Console& console, screen::Menu menu, int start) {
+int SelectMenuItem(console::Console& console, screen::Menu menu, int start) {
   int current = start;
   int code = 0;
   do {
@@ -29,25 +29,25 @@ int SelectMenuItem(screen::Console& console, screen::Menu menu, int start) {
     code = console.ReadKey();
     // Only the scan code of an extended key counts; a plain "H" or "P" thus
     // moves like the arrow with the same code.
-    if (code == screen::kExtendedPrefix) code = console.ReadKey();
-    if (code == screen::kScanUp || code == screen::kScanDown) {
+    if (code == console::kExtendedPrefix) code = console.ReadKey();
+    if (code == console::kScanUp || code == console::kScanDown) {
       int previous = current;
-      if (code == screen::kScanUp) {
+      if (code == console::kScanUp) {
         current = current == 1 ? 3 : current - 1;
       } else {
         current = current == 3 ? 1 : current + 1;
       }
       Paint(console, menu, previous, kNormal);
       Paint(console, menu, current, kHighlighted);
-    } else if (code != screen::kEnter) {
+    } else if (code != console::kEnter) {
       console.Tone(500, 20);
     }
-  } while (code != screen::kEnter);
+  } while (code != console::kEnter);
   BlinkChosenItem(console, menu, current);
   return current;
 }
 
-void BlinkChosenItem(screen::Console& console, screen::Menu menu, int item) {
+void BlinkChosenItem(console::Console& console, screen::Menu menu, int item) {
   for (int i = 0; i < 4; ++i) {
     Paint(console, menu, item, kBlinkFirst);
     console.Wait(80);

@@ -9,10 +9,10 @@ namespace dialogs {
 
 // Item start of the menu shows the highlight. Returns the item chosen with
 // Enter, 1 to 3.
-int SelectMenuItem(screen::Console& console, screen::Menu menu, int start);
+int SelectMenuItem(console::Console& console, screen::Menu menu, int start);
 
 // The confirmation blink; leaves the item yellow on brown.
-void BlinkChosenItem(screen::Console& console, screen::Menu menu, int item);
+void BlinkChosenItem(console::Console& console, screen::Menu menu, int item);
 
 }  // namespace dialogs
 

@@ -18,8 +18,8 @@ constexpr int kLastTextColumn = 47;
 constexpr int kUpperFieldRow = 13;
 constexpr int kLowerFieldRow = 17;
 
-constexpr int kFieldInk = screen::kWhite;
-constexpr int kFieldBackground = screen::kBlack;
+constexpr int kFieldInk = console::kWhite;
+constexpr int kFieldBackground = console::kBlack;
 
 constexpr std::array<std::uint8_t, 7> kCursorGlyphs = {249, 4, 254, 219, 177, 176, 32};
 constexpr int kGlyphMs = 115;
@@ -31,7 +31,7 @@ bool IsFieldCharacter(int code) {
 // The glyph index runs 1..7 and survives from one field to the next.
 class FieldEditor {
  public:
-  explicit FieldEditor(screen::Console& console) : console_(console) {}
+  explicit FieldEditor(console::Console& console) : console_(console) {}
 
   void ResetGlyphs() { glyph_index_ = 1; }
 
@@ -53,18 +53,18 @@ class FieldEditor {
       if (IsFieldCharacter(code) && column <= kLastTextColumn) {
         console_.WriteChar(static_cast<std::uint8_t>(code));
         text.push_back(static_cast<char>(code));
-      } else if (code == screen::kBackspace && column != kFieldLeft) {
+      } else if (code == console::kBackspace && column != kFieldLeft) {
         console_.WriteChar(' ');
         // Back onto the last character, which the glyph then covers.
         console_.MoveCursor(console_.CursorColumn() - 2, row);
         text.pop_back();
-      } else if (code != screen::kEnter && code != screen::kCtrlEnter) {
+      } else if (code != console::kEnter && code != console::kCtrlEnter) {
         // An extended key arrives whole: its scan code is no key of its own,
         // so the key costs one tone.
-        if (code == screen::kExtendedPrefix && console_.KeyWaiting()) console_.ReadKey();
+        if (code == console::kExtendedPrefix && console_.KeyWaiting()) console_.ReadKey();
         console_.Tone(500, 20);
       }
-    } while (code != screen::kEnter && code != screen::kCtrlEnter);
+    } while (code != console::kEnter && code != console::kCtrlEnter);
     console_.WriteChar(' ');
     return code;
   }
@@ -80,21 +80,20 @@ class FieldEditor {
     } while (!console_.KeyWaiting());
   }
 
-  screen::Console& console_;
+  console::Console& console_;
   int glyph_index_ = 1;
 };
 
-void BlankField(screen::Console& console, int row) {
+void BlankField(console::Console& console, int row) {
   console.MoveCursor(kFieldLeft, row);
   for (int column = kFieldLeft; column <= kLastTextColumn; ++column) console.WriteChar(' ');
 }
 
-
 }  // namespace
 
-void ParameterDialog(screen::Console& console, int row, engine::Real& first, engine::Real& second,
+void ParameterDialog(console::Console& console, int row, engine::Real& first, engine::Real& second,
                      bool& all_defaults) {
-  console.SetBackground(screen::kBlack);
+  console.SetBackground(console::kBlack);
   console.Wait(500);
   console.ClearScreen();
   console.Wait(500);
@@ -122,7 +121,7 @@ void ParameterDialog(screen::Console& console, int row, engine::Real& first, eng
     const Field& field = fields[f];
     for (;;) {
       std::string text;
-      if (editor.Edit(field.screen_row, text) == screen::kCtrlEnter) {
+      if (editor.Edit(field.screen_row, text) == console::kCtrlEnter) {
         all_defaults = true;
         console.Wait(1000);
         return;

@@ -17,7 +17,7 @@ namespace dialogs {
 // A field refuses (50 ms tone, blanked, edited again) a text that fails
 // CheckNumberText, a value that cannot be stored, a step or tolerance that is
 // not positive, and a right limit equal to the left limit just confirmed.
-void ParameterDialog(screen::Console& console, int row, engine::Real& first, engine::Real& second,
+void ParameterDialog(console::Console& console, int row, engine::Real& first, engine::Real& second,
                      bool& all_defaults);
 
 // Whether a typed text of "-", "." and digits may be converted.

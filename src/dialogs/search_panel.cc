@@ -7,19 +7,19 @@
 namespace dialogs {
 namespace {
 
-using screen::kBlack;
-using screen::kBlue;
-using screen::kLightGrey;
-using screen::kWhite;
+using console::kBlack;
+using console::kBlue;
+using console::kLightGrey;
+using console::kWhite;
 
-void WriteAt(screen::Console& console, int column, int row, std::string_view text) {
+void WriteAt(console::Console& console, int column, int row, std::string_view text) {
   console.MoveCursor(column, row);
   console.WriteText(text);
 }
 
 // The 18 columns of a field, in full: a text shorter than the field (INF,
 // NAN) is padded so that nothing of the value before stays behind it.
-void WriteNumberAt(screen::Console& console, int column, int row, engine::Extended x) {
+void WriteNumberAt(console::Console& console, int column, int row, engine::Extended x) {
   constexpr int kField = 18;
   NumberTextBuffer buffer;
   const std::string_view text = NumberTextInto(x, kField, buffer);
@@ -62,13 +62,13 @@ char CharAt(std::string_view text, int k) {
 
 }  // namespace
 
-long ElapsedHundredths(const engine::ClockReading& start, const screen::TimeOfDay& now) {
-  long e = screen::HundredthsOfDay(now) - screen::HundredthsOfDay(start);
-  if (e < 0) e += screen::kHundredthsPerDay;
+long ElapsedHundredths(const engine::ClockReading& start, const console::TimeOfDay& now) {
+  long e = console::HundredthsOfDay(now) - console::HundredthsOfDay(start);
+  if (e < 0) e += console::kHundredthsPerDay;
   return e;
 }
 
-void ShowSearchData(screen::Console& console, const engine::ParameterTable& table,
+void ShowSearchData(console::Console& console, const engine::ParameterTable& table,
                     engine::Real tolerance) {
   NumberTextBuffer buffers[7];
   std::string_view limits[6];
@@ -98,7 +98,7 @@ void ShowSearchData(screen::Console& console, const engine::ParameterTable& tabl
   console.WriteChar(static_cast<std::uint8_t>(CharAt(tolerance_text, 19)));
 }
 
-void ShowProgress(screen::Console& console, const engine::ProgressReport& report) {
+void ShowProgress(console::Console& console, const engine::ProgressReport& report) {
   console.SetInk(kWhite);
   console.SetBackground(kBlack);
   WriteNumberAt(console, 31, 10, report.value);

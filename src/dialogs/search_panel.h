@@ -14,18 +14,18 @@ namespace dialogs {
 // white, revealed together one column every 60 ms with a 10 ms click of 50 Hz
 // (about 1.3 s in all). The search screen must be on display with the
 // background colour black.
-void ShowSearchData(screen::Console& console, const engine::ParameterTable& table,
+void ShowSearchData(console::Console& console, const engine::ParameterTable& table,
                     engine::Real tolerance);
 
 // One progress report of the engine: every field in white on black, the
 // elapsed time since report.start in white on blue, the coordinate digits in
 // light grey on blue. Leaves the colours light grey on blue. Reads the clock;
 // changes nothing but the screen.
-void ShowProgress(screen::Console& console, const engine::ProgressReport& report);
+void ShowProgress(console::Console& console, const engine::ProgressReport& report);
 
 // The time since start, in hundredths of a second, for a clock reading now;
 // a clock that passed midnight counts on into the next day.
-long ElapsedHundredths(const engine::ClockReading& start, const screen::TimeOfDay& now);
+long ElapsedHundredths(const engine::ClockReading& start, const console::TimeOfDay& now);
 
 }  // namespace dialogs
 

@@ -11,14 +11,14 @@ enum Item { kRepeat = 1, kQuit = 2, kHelp = 3 };
 
 }  // namespace
 
-WhatNextChoice WhatNextMenu(screen::Console& console) {
+WhatNextChoice WhatNextMenu(console::Console& console) {
   int choice = kRepeat;
   do {
     // Each return from the help brings the menu back freshly opened with the
     // first item highlighted.
     screen::OpenBox(console, screen::Box::kWhatNext);
-    screen::PaintMenuItem(console, screen::Menu::kWhatNext, kRepeat, screen::kGreen,
-                          screen::kYellow, 3);
+    screen::PaintMenuItem(console, screen::Menu::kWhatNext, kRepeat, console::kGreen,
+                          console::kYellow, 3);
     choice = SelectMenuItem(console, screen::Menu::kWhatNext, kRepeat);
     if (choice == kHelp) ShowHelp(console);
   } while (choice == kHelp);
@@ -29,7 +29,7 @@ WhatNextChoice WhatNextMenu(screen::Console& console) {
   return WhatNextChoice::kSearchAgain;
 }
 
-void ShowHelp(screen::Console& console) {
+void ShowHelp(console::Console& console) {
   screen::PresentPicture(console, screen::Picture::kHelp, 1);
   // No flush first: a key pressed while the help was drawn ends it at once.
   // Of an extended key only the prefix is taken; the menu's flush drops the

@@ -11,10 +11,10 @@ enum class WhatNextChoice { kSearchAgain, kExit };
 // Returns kSearchAgain for item 1; for item 2 plays the farewell first and
 // returns kExit (the caller ends the program with exit code 0). Help (item 3)
 // is handled inside.
-WhatNextChoice WhatNextMenu(screen::Console& console);
+WhatNextChoice WhatNextMenu(console::Console& console);
 
 // The help screen until a key is pressed.
-void ShowHelp(screen::Console& console);
+void ShowHelp(console::Console& console);
 
 }  // namespace dialogs
 

@@ -23,8 +23,8 @@ void ConsoleSearchHost::ShowLastReport() {
   pending_ = false;
 }
 
-engine::ClockReading ReadClock(screen::Console& console) {
-  const screen::TimeOfDay now = console.Now();
+engine::ClockReading ReadClock(console::Console& console) {
+  const console::TimeOfDay now = console.Now();
   return {static_cast<std::uint16_t>(now.hour), static_cast<std::uint16_t>(now.minute),
           static_cast<std::uint16_t>(now.second), static_cast<std::uint16_t>(now.hundredths)};
 }

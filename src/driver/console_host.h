@@ -21,7 +21,7 @@ namespace driver {
 // (ShowLastReport). Without the panel (plain mode) progress goes nowhere.
 class ConsoleSearchHost : public engine::SearchHost {
  public:
-  ConsoleSearchHost(screen::Console& console, bool with_panel)
+  ConsoleSearchHost(console::Console& console, bool with_panel)
       : console_(console), with_panel_(with_panel) {}
   bool KeyWaiting() override { return console_.KeyWaiting(); }
   void FlushKeyboard() override { console_.FlushKeyboard(); }
@@ -30,14 +30,14 @@ class ConsoleSearchHost : public engine::SearchHost {
   void ShowLastReport();
 
  private:
-  screen::Console& console_;
+  console::Console& console_;
   bool with_panel_;
   engine::ProgressReport last_;
   bool pending_ = false;
 };
 
 // The console's time of day as the search state keeps it.
-engine::ClockReading ReadClock(screen::Console& console);
+engine::ClockReading ReadClock(console::Console& console);
 
 // The notice of a search stopped on a number it cannot store while scanning
 // coordinate (1-3): two lines of UTF-8.

@@ -7,7 +7,7 @@
 
 namespace driver {
 
-void EffectsInputStage(screen::Console& console, ProgramState& state) {
+void EffectsInputStage(console::Console& console, ProgramState& state) {
   state.AllDefaults = false;
   console.ToneOff();
   screen::ShowIntroAndChoiceBox(console, state.IntroShown);

@@ -8,7 +8,7 @@
 
 namespace driver {
 
-void EffectsInputStage(screen::Console& console, ProgramState& state);
+void EffectsInputStage(console::Console& console, ProgramState& state);
 
 }  // namespace driver
 

@@ -18,12 +18,12 @@
 namespace driver {
 namespace {
 
-using screen::kBlack;
-using screen::kLightRed;
+using console::kBlack;
+using console::kLightRed;
 
 class EffectsStages : public ModeStages {
  public:
-  explicit EffectsStages(screen::Console& console)
+  explicit EffectsStages(console::Console& console)
       : console_(console), host_(console, /*with_panel=*/true) {}
 
   void Input(ProgramState& state) override { EffectsInputStage(console_, state); }
@@ -62,9 +62,9 @@ class EffectsStages : public ModeStages {
     console_.SetInk(kLightRed);
     const std::array<std::string, 2> lines = NumericFailureLines(coordinate);
     console_.MoveCursor(1, 23);
-    console_.WriteText(screen::ToCp866(lines[0]));
+    console_.WriteText(console::ToCp866(lines[0]));
     console_.MoveCursor(1, 24);
-    console_.WriteText(screen::ToCp866(lines[1]));
+    console_.WriteText(console::ToCp866(lines[1]));
     console_.Tone(500, 50);
     console_.Wait(50);
     console_.Tone(500, 50);
@@ -85,13 +85,13 @@ class EffectsStages : public ModeStages {
     return std::nullopt;
   }
 
-  screen::Console& console_;
+  console::Console& console_;
   ConsoleSearchHost host_;
 };
 
 }  // namespace
 
-std::unique_ptr<ModeStages> MakeEffectsStages(screen::Console& console) {
+std::unique_ptr<ModeStages> MakeEffectsStages(console::Console& console) {
   return std::make_unique<EffectsStages>(console);
 }
 

@@ -59,12 +59,12 @@ void OpenClosedStandardDescriptors() {
 }
 
 int OutputFailedEnd(int error_number) {
-  std::fprintf(stderr, "spiral: %s\n", screen::OutputFailed(error_number).what());
+  std::fprintf(stderr, "spiral: %s\n", terminal::OutputFailed(error_number).what());
   return kExitOutputFailed;
 }
 
 // A message on standard error, in the terminal's character set.
-void Complain(const screen::TerminalCharset& charset, std::string_view utf8) {
+void Complain(const terminal::TerminalCharset& charset, std::string_view utf8) {
   std::fputs(charset.FromUtf8(utf8).c_str(), stderr);
 }
 
@@ -76,18 +76,18 @@ int Print(std::string_view text) {
 // The plain mode leaves the colours to the terminal when NO_COLOR is set
 // and not empty (its screens are light grey on black, which such a user's
 // own colours replace).
-screen::ColourDepth ColourDepthFor(const driver::ProgramState& state) {
+terminal::ColourDepth ColourDepthFor(const driver::ProgramState& state) {
   const char* no_color = std::getenv("NO_COLOR");
   if (!state.EffectsMode && no_color != nullptr && *no_color != '\0') {
-    return screen::ColourDepth::kNone;
+    return terminal::ColourDepth::kNone;
   }
-  return screen::ColourDepthFromColorterm(std::getenv("COLORTERM"));
+  return terminal::ColourDepthFromColorterm(std::getenv("COLORTERM"));
 }
 
 // Answers that come from a script (standard input not a terminal) are told
 // on standard error when refused, one line each, so that a script whose later
 // answers shift is told where; a person at the keyboard sees the prompt again.
-driver::PlainNotice PlainNoticeFor(const screen::TerminalCharset& charset) {
+driver::PlainNotice PlainNoticeFor(const terminal::TerminalCharset& charset) {
   if (::isatty(STDIN_FILENO) == 1) return nullptr;
   return [&charset](std::string_view line) {
     Complain(charset, "spiral: " + std::string(line) + "\n");
@@ -96,7 +96,7 @@ driver::PlainNotice PlainNoticeFor(const screen::TerminalCharset& charset) {
 
 // The terminal as it was, and whether it could be made so: a terminal left
 // in raw mode is said on standard error.
-void FinishTerminal(screen::TerminalBackend& backend, const screen::TerminalCharset& charset) {
+void FinishTerminal(terminal::TerminalBackend& backend, const terminal::TerminalCharset& charset) {
   backend.Finish();
   if (backend.restore_error() != 0) {
     Complain(charset, std::string("spiral: не удалось восстановить режим терминала: ") +
@@ -105,18 +105,18 @@ void FinishTerminal(screen::TerminalBackend& backend, const screen::TerminalChar
 }
 
 int Run(driver::ProgramState& state, engine::SearchObserver* observer,
-        const screen::TerminalCharset& charset, bool takes_control_sequences) {
+        const terminal::TerminalCharset& charset, bool takes_control_sequences) {
   // Effects mode sounds tones; the plain mode never does and skips opening
   // the audio device altogether.
-  std::optional<screen::Speaker> speaker;
+  std::optional<terminal::Speaker> speaker;
   if (state.EffectsMode) speaker.emplace();
 
-  screen::Screen screen;
-  screen::TerminalBackend backend(
+  console::Screen screen;
+  terminal::TerminalBackend backend(
       screen, STDIN_FILENO, STDOUT_FILENO, speaker ? &*speaker : nullptr, ColourDepthFor(state),
-      screen::TerminalOptions{takes_control_sequences, &charset,
-                              screen::TermHasBackColourErase(std::getenv("TERM"))});
-  screen::Console console(backend, screen);
+      terminal::TerminalOptions{takes_control_sequences, &charset,
+                                terminal::TermHasBackColourErase(std::getenv("TERM"))});
+  console::Console console(backend, screen);
   try {
     std::unique_ptr<driver::ModeStages> stages =
         state.EffectsMode ? driver::MakeEffectsStages(console)
@@ -125,15 +125,15 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer,
     // The last page goes out here: losing it is an error too.
     FinishTerminal(backend, charset);
     return backend.write_error() != 0 ? OutputFailedEnd(backend.write_error()) : code;
-  } catch (const screen::OutputFailed& error) {
+  } catch (const terminal::OutputFailed& error) {
     FinishTerminal(backend, charset);
     return OutputFailedEnd(error.error_number());
-  } catch (const screen::InputClosed&) {
+  } catch (const console::InputClosed&) {
     // The terminal first, so that the message lands below the last screen.
     FinishTerminal(backend, charset);
     Complain(charset, "spiral: ввод закончился\n");
     return kExitInputClosed;
-  } catch (const screen::SetupFailed& error) {
+  } catch (const terminal::SetupFailed& error) {
     // Raw mode again after a stop failed.
     FinishTerminal(backend, charset);
     Complain(charset, std::string("spiral: ") + error.what() + "\n");
@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
   const driver::CommandLine command_line = driver::ParseCommandLine(arguments);
   // The locale's character set only: numbers keep the C locale's point.
   std::setlocale(LC_CTYPE, "");
-  const screen::TerminalCharset charset =
-      screen::TerminalCharset::ForCodeset(::nl_langinfo(CODESET));
+  const terminal::TerminalCharset charset =
+      terminal::TerminalCharset::ForCodeset(::nl_langinfo(CODESET));
   switch (driver::RequestOf(command_line.parameters)) {
     case driver::Request::kUsage:
       return Print(charset.FromUtf8(driver::UsageText(driver::RussianMessages(
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     Complain(charset, "spiral: " + command_line.error + "\n");
     return kExitTraceOrPlot;
   }
-  const bool takes_control_sequences = screen::TermTakesControlSequences(std::getenv("TERM"));
+  const bool takes_control_sequences = terminal::TermTakesControlSequences(std::getenv("TERM"));
   if (state.EffectsMode && (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1)) {
     Complain(charset, "spiral: для эффектов нужен терминал; запустите spiral nocool\n");
     return kExitNoTerminal;
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   int code = 0;
   try {
     code = Run(state, files.get(), charset, takes_control_sequences);
-  } catch (const screen::SetupFailed& error) {
+  } catch (const terminal::SetupFailed& error) {
     // The terminal backend could not be made; what it had set is undone.
     Complain(charset, std::string("spiral: ") + error.what() + "\n");
     code = kExitSetupFailed;

@@ -17,9 +17,9 @@ namespace driver {
 using PlainNotice = std::function<void(std::string_view line)>;
 
 // notice may be empty (nobody is told).
-std::unique_ptr<ModeStages> MakePlainStages(screen::Console& console,
+std::unique_ptr<ModeStages> MakePlainStages(console::Console& console,
                                             PlainNotice notice = nullptr);
-std::unique_ptr<ModeStages> MakeEffectsStages(screen::Console& console);
+std::unique_ptr<ModeStages> MakeEffectsStages(console::Console& console);
 
 }  // namespace driver
 

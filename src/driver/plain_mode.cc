@@ -51,8 +51,8 @@ std::optional<engine::Real> AcceptParameter(long double typed, int row, bool sec
 
 namespace {
 
-using screen::kBlack;
-using screen::kLightGrey;
+using console::kBlack;
+using console::kLightGrey;
 constexpr int kAnswerColumn = 27;
 
 // Numerator, fraction line and denominator of each function, written from
@@ -68,7 +68,7 @@ constexpr std::array<std::array<std::string_view, 3>, 3> kFormulaLines = {{
 
 class PlainStages : public ModeStages {
  public:
-  PlainStages(screen::Console& console, PlainNotice notice)
+  PlainStages(console::Console& console, PlainNotice notice)
       : console_(console),
         reader_(console),
         host_(console, /*with_panel=*/false),
@@ -172,7 +172,7 @@ class PlainStages : public ModeStages {
   engine::ClockReading Clock() override { return ReadClock(console_); }
 
  private:
-  void Write(std::string_view utf8) { console_.WriteText(screen::ToCp866(utf8)); }
+  void Write(std::string_view utf8) { console_.WriteText(console::ToCp866(utf8)); }
 
   void WriteFormula(int function) {
     for (std::string_view line : kFormulaLines[static_cast<std::size_t>(function - 1)]) {
@@ -227,7 +227,7 @@ class PlainStages : public ModeStages {
     for (;;) {
       console_.MoveCursor(kAnswerColumn, row);
       console_.ClearToEndOfRow();
-      const std::optional<screen::DecimalNumber> typed = reader_.ReadRealNumber();
+      const std::optional<console::DecimalNumber> typed = reader_.ReadRealNumber();
       reader_.DiscardRestOfLine();
       const std::optional<engine::Real> value =
           typed ? AcceptParameter(
@@ -241,33 +241,33 @@ class PlainStages : public ModeStages {
 
   void TellRefusal(std::string_view prompt) {
     if (!notice_) return;
-    notice_("не принят ответ \"" + screen::FromCp866(reader_.last_answer()) +
-            "\" на вопрос \"" + std::string(prompt) + "\"");
+    notice_("не принят ответ \"" + console::FromCp866(reader_.last_answer()) + "\" на вопрос \"" +
+            std::string(prompt) + "\"");
   }
 
   // At these waits the program only ends; the end of input does as well.
   void WaitForKeyOrEnd() {
     try {
       console_.ReadKey();
-    } catch (const screen::InputClosed&) {
+    } catch (const console::InputClosed&) {
     }
   }
   void DiscardLineOrEnd() {
     try {
       reader_.DiscardRestOfLine();
-    } catch (const screen::InputClosed&) {
+    } catch (const console::InputClosed&) {
     }
   }
 
-  screen::Console& console_;
-  screen::LineReader reader_;
+  console::Console& console_;
+  console::LineReader reader_;
   ConsoleSearchHost host_;
   PlainNotice notice_;
 };
 
 }  // namespace
 
-std::unique_ptr<ModeStages> MakePlainStages(screen::Console& console, PlainNotice notice) {
+std::unique_ptr<ModeStages> MakePlainStages(console::Console& console, PlainNotice notice) {
   return std::make_unique<PlainStages>(console, std::move(notice));
 }
 

@@ -8,14 +8,14 @@ namespace {
 constexpr int kFlashes = 71;
 constexpr int kFlashMs = 20;
 
-void WriteSpaceAt(Console& console, int column, int row) {
+void WriteSpaceAt(console::Console& console, int column, int row) {
   console.MoveCursor(column, row);
   console.WriteChar(' ');
 }
 
 }  // namespace
 
-void ShowIntroAndChoiceBox(Console& console, bool& intro_shown) {
+void ShowIntroAndChoiceBox(console::Console& console, bool& intro_shown) {
   console.HideCursor();
   console.Reseed();
   if (!intro_shown) {
@@ -26,7 +26,7 @@ void ShowIntroAndChoiceBox(Console& console, bool& intro_shown) {
       console.ClearScreen();
       console.Wait(kFlashMs);
     }
-    console.SetBackground(kRed);
+    console.SetBackground(console::kRed);
     console.ClearScreen();
     console.Wait(1000);
     PresentPicture(console, Picture::kBanner1, 1);
@@ -38,11 +38,11 @@ void ShowIntroAndChoiceBox(Console& console, bool& intro_shown) {
     intro_shown = true;
   }
   OpenBox(console, Box::kChoice);
-  PaintMenuItem(console, Menu::kFunction, 1, kGreen, kYellow, 2);
+  PaintMenuItem(console, Menu::kFunction, 1, console::kGreen, console::kYellow, 2);
 }
 
-void Farewell(Console& console) {
-  console.SetBackground(kBlack);
+void Farewell(console::Console& console) {
+  console.SetBackground(console::kBlack);
   // Rings from the outline of columns 5-76 x rows 1-23 in to the centre;
   // the hum falls and is not silenced between rings.
   for (int s = 5; s <= 40; ++s) {

@@ -8,11 +8,11 @@ namespace screen {
 
 // Hides the cursor, reseeds the generator, plays the intro when intro_shown is
 // false (and sets it), then opens the ChoiceBox with function 1 highlighted.
-void ShowIntroAndChoiceBox(Console& console, bool& intro_shown);
+void ShowIntroAndChoiceBox(console::Console& console, bool& intro_shown);
 
 // The shrinking rings with the falling hum, the pause and the flush. The
 // caller then ends the program with exit code 0.
-void Farewell(Console& console);
+void Farewell(console::Console& console);
 
 }  // namespace screen
 

@@ -9,6 +9,18 @@
 namespace screen {
 namespace {
 
+using console::kBlack;
+using console::kBlue;
+using console::kColumns;
+using console::kCyan;
+using console::kGreen;
+using console::kLightBlue;
+using console::kLightCyan;
+using console::kLightGreen;
+using console::kLightGrey;
+using console::kWhite;
+using console::kYellow;
+
 // Code page 866 codes of the characters that the ink rules name.
 constexpr std::uint8_t kFullBlock = 219;
 constexpr std::uint8_t kSmallYo = 241;         // "ё"
@@ -31,7 +43,7 @@ bool IsSingleFrame(std::uint8_t ch) {
   return ch == 218 || ch == 191 || ch == 192 || ch == 217 || ch == 179 || ch == 196;
 }
 
-void ApplyInk(Console& console, int ink) {
+void ApplyInk(console::Console& console, int ink) {
   if (ink != kKeepInk) console.SetInk(ink);
 }
 
@@ -131,8 +143,8 @@ bool Inside(const StoredPicture& picture, int x, int y) {
 }
 
 // One cell of a picture under the falling curtain; the cursor is at (c, r).
-void DrawPictureCell(Console& console, Picture picture, const StoredPicture& stored, int function,
-                     int c, int r) {
+void DrawPictureCell(console::Console& console, Picture picture, const StoredPicture& stored,
+                     int function, int c, int r) {
   const std::uint8_t ch = StoredChar(stored, c, r);
   if (IsBanner(picture)) {
     console.WriteChar(ch);
@@ -166,8 +178,8 @@ MenuItemCells CellsOfMenuItem(Menu menu, int item) {
   return {23, 56, 8 + 2 * item, 8 + 2 * item};
 }
 
-void DissolveArea(Console& console, Menu menu, int x1, int x2, int y1, int y2, int background,
-                  int ink, int delay_ms) {
+void DissolveArea(console::Console& console, Menu menu, int x1, int x2, int y1, int y2,
+                  int background, int ink, int delay_ms) {
   const StoredPicture& box = menu == Menu::kFunction ? ChoiceBox() : WhatNextBox();
   // Character x - x1 + 4 of the stored row (1-based): the box's own cell
   // when x1 is three columns right of its frame.
@@ -192,13 +204,14 @@ void DissolveArea(Console& console, Menu menu, int x1, int x2, int y1, int y2, i
   }
 }
 
-void PaintMenuItem(Console& console, Menu menu, int item, int background, int ink, int delay_ms) {
+void PaintMenuItem(console::Console& console, Menu menu, int item, int background, int ink,
+                   int delay_ms) {
   const MenuItemCells cells = CellsOfMenuItem(menu, item);
   DissolveArea(console, menu, cells.left, cells.right, cells.top, cells.bottom, background, ink,
                delay_ms);
 }
 
-void OpenBox(Console& console, Box box) {
+void OpenBox(console::Console& console, Box box) {
   const StoredPicture& stored = BoxPicture(box);
   const bool has_variable = IsParameterBoxOfVariable(box);
   for (int s = 40; s >= 1; --s) {
@@ -238,7 +251,7 @@ void OpenBox(Console& console, Box box) {
   console.ToneOff();
 }
 
-void PresentPicture(Console& console, Picture picture, int function) {
+void PresentPicture(console::Console& console, Picture picture, int function) {
   const PresentedPicture entry = PictureEntry(picture);
   const StoredPicture& stored = entry.picture;
   std::array<int, kColumns + 1> depth{};  // by console column, 1-based

@@ -41,22 +41,23 @@ MenuItemCells CellsOfMenuItem(Menu menu, int item);
 // apart (column drawn before row), then every cell column by column with no
 // wait. The character of a cell is character x - x1 + 4 of the box's row, the
 // box's own when x1 = 23. Leaves the given colours current.
-void DissolveArea(Console& console, Menu menu, int x1, int x2, int y1, int y2, int background,
-                  int ink, int delay_ms);
+void DissolveArea(console::Console& console, Menu menu, int x1, int x2, int y1, int y2,
+                  int background, int ink, int delay_ms);
 // DissolveArea over the cells of a menu item.
-void PaintMenuItem(Console& console, Menu menu, int item, int background, int ink, int delay_ms);
+void PaintMenuItem(console::Console& console, Menu menu, int item, int background, int ink,
+                   int delay_ms);
 
 // Grows a black window from the centre with the box in 40 steps of 15 ms
 // with a hum rising from 20 to 59 Hz. Leaves the screen black but for the
 // box, the background black, the cursor at column 1 of row 25 and the
 // speaker silent.
-void OpenBox(Console& console, Box box);
+void OpenBox(console::Console& console, Box box);
 
 // A ragged curtain falling in 17 passes, each followed by a 120 ms tone of
 // 31..47 Hz, brings the picture (the search screen with the formula of
 // function 1-3); rows 23-25 are cleared at the end. Leaves the picture's
 // background current and the cursor at column 80 of row 25.
-void PresentPicture(Console& console, Picture picture, int function);
+void PresentPicture(console::Console& console, Picture picture, int function);
 
 }  // namespace screen
 

@@ -197,7 +197,7 @@ template <std::size_t N>
 class Picture {
  public:
   Picture(int left, int top, int width, const std::array<std::string_view, N>& utf8_rows) {
-    for (std::size_t k = 0; k < N; ++k) rows_[k] = ToCp866(utf8_rows[k]);
+    for (std::size_t k = 0; k < N; ++k) rows_[k] = console::ToCp866(utf8_rows[k]);
     picture_ = StoredPicture{left, top, width, static_cast<int>(N), rows_};
   }
   const StoredPicture& picture() const { return picture_; }

@@ -9,8 +9,18 @@
 #include "console/console.h"
 #include "console/cp866.h"
 
-namespace screen {
+namespace terminal {
 namespace {
+
+using console::kBackspace;
+using console::kCtrlEnter;
+using console::kEnter;
+using console::kEscape;
+using console::kExtendedPrefix;
+using console::kScanDown;
+using console::kScanLeft;
+using console::kScanRight;
+using console::kScanUp;
 
 constexpr char kEsc = '\x1b';
 // A sequence this long without its final byte is garbage, not a key.
@@ -40,7 +50,7 @@ struct Match {
 // symbols (the font pictures) to control codes, which must not arrive as keys.
 int KeyCodeOf(char32_t cp) {
   if (cp < 0x80) return 0;
-  const std::optional<std::uint8_t> byte = screen::Cp866Of(cp);
+  const std::optional<std::uint8_t> byte = console::Cp866Of(cp);
   return byte && *byte >= 0x80 ? *byte : 0;
 }
 
@@ -282,13 +292,13 @@ Match MatchStringSequence(std::string_view p) {
 }
 
 Match MatchUtf8(std::string_view p) {
-  const Utf8Front front = DecodeUtf8Front(p);
+  const console::Utf8Front front = console::DecodeUtf8Front(p);
   switch (front.kind) {
-    case Utf8Front::kIncomplete:
+    case console::Utf8Front::kIncomplete:
       return Match::Incomplete();
-    case Utf8Front::kInvalid:
+    case console::Utf8Front::kInvalid:
       return Match::Drop(front.length);
-    case Utf8Front::kChar:
+    case console::Utf8Front::kChar:
       break;
   }
   return Match::Char(front.length, KeyCodeOf(front.code));
@@ -390,4 +400,4 @@ void KeyDecoder::Expire(std::vector<int>& out) {
   pending_.clear();
 }
 
-}  // namespace screen
+}  // namespace terminal

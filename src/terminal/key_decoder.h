@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace screen {
+namespace terminal {
 
 // Scan codes of the extended keys (after the 0 prefix).
 inline constexpr int kScanHome = 71;
@@ -78,6 +78,6 @@ class KeyDecoder {
   std::array<std::uint8_t, 128> cp866_of_high_{};
 };
 
-}  // namespace screen
+}  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_KEY_DECODER_H_

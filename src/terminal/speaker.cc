@@ -10,7 +10,7 @@
 
 #include "terminal/speaker_process.h"
 
-namespace screen {
+namespace terminal {
 
 Speaker::Speaker() {
   // The frequency travels through a page shared with the speaker process:
@@ -71,4 +71,4 @@ bool Speaker::Ready() const {
   }
 }
 
-}  // namespace screen
+}  // namespace terminal

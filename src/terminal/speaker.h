@@ -15,7 +15,7 @@
 
 #include <sys/types.h>
 
-namespace screen {
+namespace terminal {
 
 struct SpeakerControl;
 
@@ -50,6 +50,6 @@ class Speaker {
   mutable bool ready_ = false;
 };
 
-}  // namespace screen
+}  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_SPEAKER_H_

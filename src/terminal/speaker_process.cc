@@ -23,7 +23,7 @@
 #include <mutex>
 #include <thread>
 
-namespace screen {
+namespace terminal {
 namespace {
 
 constexpr double kSampleRate = 48000.0;
@@ -213,4 +213,4 @@ void RunSpeakerProcess(int socket, const SpeakerControl& control) {
   ::_exit(0);
 }
 
-}  // namespace screen
+}  // namespace terminal

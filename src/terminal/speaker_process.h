@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace screen {
+namespace terminal {
 
 // The page that the program and its speaker process share: written by the
 // program only, so nothing the speaker process does can reach the program.
@@ -30,6 +30,6 @@ inline constexpr char kSpeakerReady = 'R';
 // end of file ends the process), control the shared page. Ends the process; never returns.
 [[noreturn]] void RunSpeakerProcess(int socket, const SpeakerControl& control);
 
-}  // namespace screen
+}  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_SPEAKER_PROCESS_H_

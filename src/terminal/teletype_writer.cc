@@ -3,11 +3,14 @@
 #include "terminal/terminal_page_writer.h"
 #include "terminal/write_all.h"
 
-namespace screen {
+namespace terminal {
 namespace {
 
+using console::kColumns;
+using console::kRows;
+
 // Code page 866 text of a row's first length cells, blanks at its end cut.
-std::string TrimmedRow(const Screen& screen, int row, int length) {
+std::string TrimmedRow(const console::Screen& screen, int row, int length) {
   std::string text = screen.RowText(row).substr(0, static_cast<std::size_t>(length));
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
   return text;
@@ -51,7 +54,7 @@ void TeletypeWriter::EndLine(std::string& out) {
   ++rows_done_;
 }
 
-bool TeletypeWriter::Follow(const Screen& screen) {
+bool TeletypeWriter::Follow(const console::Screen& screen) {
   std::string out;
   const auto scrolled = screen.scrolls() - scrolls_;
   scrolls_ = screen.scrolls();
@@ -81,7 +84,7 @@ bool TeletypeWriter::Follow(const Screen& screen) {
   return Send(out);
 }
 
-bool TeletypeWriter::EndPage(const Screen& screen) {
+bool TeletypeWriter::EndPage(const console::Screen& screen) {
   if (!Follow(screen)) return false;
   std::string out;
   int last = kRows;
@@ -100,4 +103,4 @@ bool TeletypeWriter::EndPage(const Screen& screen) {
 
 bool TeletypeWriter::Send(const std::string& out) { return out.empty() || WriteAll(fd_, out); }
 
-}  // namespace screen
+}  // namespace terminal

@@ -14,7 +14,7 @@
 #include "console/screen_model.h"
 #include "terminal/terminal_charset.h"
 
-namespace screen {
+namespace terminal {
 
 class TeletypeWriter {
  public:
@@ -28,12 +28,12 @@ class TeletypeWriter {
   // row; when the cursor goes back to a row already finished, that row is
   // sent again on a line of its own (a teletype cannot go up). False when
   // the write failed (errno tells why).
-  bool Follow(const Screen& screen);
+  bool Follow(const console::Screen& screen);
 
   // The rest of the page, up to its last row with text, before the screen
   // is cleared or the program ends; the next page begins after a line that
   // holds only a form feed. False when the write failed.
-  bool EndPage(const Screen& screen);
+  bool EndPage(const console::Screen& screen);
 
  private:
   // Brings the line being sent from partial_ to text (code page 866).
@@ -52,6 +52,6 @@ class TeletypeWriter {
   bool form_feed_due_ = false;  // a page with text ended: separate the next
 };
 
-}  // namespace screen
+}  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_TELETYPE_WRITER_H_

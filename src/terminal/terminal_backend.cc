@@ -11,8 +11,11 @@
 
 #include "terminal/write_all.h"
 
-namespace screen {
+namespace terminal {
 namespace {
+
+using console::kColumns;
+using console::kRows;
 
 // How often a polling caller (a search) sees its screen drawn, at most.
 constexpr std::int64_t kPollingFrameMs = 16;
@@ -37,8 +40,9 @@ bool TermTakesControlSequences(const char* term) {
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-TerminalBackend::TerminalBackend(const Screen& screen, int in_fd, int out_fd, Speaker* speaker,
-                                 ColourDepth depth, const TerminalOptions& options)
+TerminalBackend::TerminalBackend(const console::Screen& screen, int in_fd, int out_fd,
+                                 Speaker* speaker, ColourDepth depth,
+                                 const TerminalOptions& options)
     : screen_(screen),
       in_fd_(in_fd),
       out_fd_(out_fd),
@@ -99,7 +103,7 @@ void TerminalBackend::WriteFailed(int error_number) {
     // The terminal hung up: the end of its input as well, not a lost report.
     input_closed_ = true;
     if (finishing_) return;
-    throw InputClosed();
+    throw console::InputClosed();
   }
   if (write_error_ == 0) write_error_ = error_number;
   if (finishing_) return;
@@ -107,7 +111,7 @@ void TerminalBackend::WriteFailed(int error_number) {
 }
 
 void TerminalBackend::ThrowIfTerminalGone() const {
-  if (input_closed_ && input_is_terminal_ && !finishing_) throw InputClosed();
+  if (input_closed_ && input_is_terminal_ && !finishing_) throw console::InputClosed();
 }
 
 void TerminalBackend::CheckSize() {
@@ -211,7 +215,7 @@ void TerminalBackend::TakeDecoded() {
     // The suspend key reaches the program only where the terminal did not
     // act on it (under the kitty keyboard protocol it arrives as CSI
     // 122;5u): the program stops itself, as the terminal would have.
-    const bool scan_code = i > 0 && decoded_[i - 1] == kExtendedPrefix;
+    const bool scan_code = i > 0 && decoded_[i - 1] == console::kExtendedPrefix;
     if (code == suspend && !scan_code) {
       modes_.Suspend();
       continue;
@@ -308,7 +312,7 @@ int TerminalBackend::ReadKey() {
     decoder_.Tick(input_closed_ ? now + kLongAfterMs : now, decoded_);
     TakeDecoded();
     if (!keys_.empty()) continue;
-    if (input_closed_) throw InputClosed();
+    if (input_closed_) throw console::InputClosed();
     KeepSignalPage();
     Present();
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {modes_.wake_fd(), POLLIN, 0}};
@@ -380,13 +384,13 @@ void TerminalBackend::Wait(int ms) {
   }
 }
 
-TimeOfDay TerminalBackend::Now() {
+console::TimeOfDay TerminalBackend::Now() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
   ::localtime_r(&now.tv_sec, &local);
-  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
+  return console::TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
+                            static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 void TerminalBackend::BeforeClear() {
@@ -408,4 +412,4 @@ void TerminalBackend::KeepSignalPage() {
   modes_.SetSignalPage(page_writer_.PendingPage(screen_));
 }
 
-}  // namespace screen
+}  // namespace terminal

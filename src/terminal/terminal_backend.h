@@ -31,7 +31,7 @@
 #include "terminal/terminal_page_writer.h"
 #include "terminal/terminal_presenter.h"
 
-namespace screen {
+namespace terminal {
 
 // Thrown by the backend when standard output cannot be written (a full disk,
 // a closed descriptor, a reader gone with SIGPIPE ignored): the program's
@@ -61,13 +61,13 @@ struct TerminalOptions {
 // TERM=dumb and an empty or missing TERM: no control sequences.
 bool TermTakesControlSequences(const char* term);
 
-class TerminalBackend : public ConsoleBackend {
+class TerminalBackend : public console::ConsoleBackend {
  public:
   // screen is the model to present; in_fd and out_fd stay the caller's;
   // speaker may be null (no tones). Enters raw mode when in_fd is a terminal
   // and installs the restoring signal handlers.
-  TerminalBackend(const Screen& screen, int in_fd, int out_fd, Speaker* speaker, ColourDepth depth,
-                  const TerminalOptions& options = {});
+  TerminalBackend(const console::Screen& screen, int in_fd, int out_fd, Speaker* speaker,
+                  ColourDepth depth, const TerminalOptions& options = {});
   // Finish().
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
@@ -99,7 +99,7 @@ class TerminalBackend : public ConsoleBackend {
   void ToneOff() override;
   // Waits ms of monotonic time after the hold behind the size notice.
   void Wait(int ms) override;
-  TimeOfDay Now() override;
+  console::TimeOfDay Now() override;
   void BeforeClear() override;
   void Show() override;
   void Refresh() override;
@@ -136,7 +136,7 @@ class TerminalBackend : public ConsoleBackend {
   // Throws InputClosed when the keyboard is a terminal that has gone.
   void ThrowIfTerminalGone() const;
 
-  const Screen& screen_;
+  const console::Screen& screen_;
   int in_fd_;
   int out_fd_;
   Speaker* speaker_;
@@ -165,8 +165,8 @@ class TerminalBackend : public ConsoleBackend {
   std::string prefix_;  // mode bytes that go out with the next frame
   bool too_small_ = false;
   bool notice_shown_ = false;
-  int terminal_rows_ = kRows;
-  int terminal_columns_ = kColumns;
+  int terminal_rows_ = console::kRows;
+  int terminal_columns_ = console::kColumns;
   int exit_row_ = 0;    // screen row (1-based) for the cursor at the end; 0: none
   int row_offset_ = 0;  // rows above the screen in a taller window
   int column_offset_ = 0;
@@ -176,6 +176,6 @@ class TerminalBackend : public ConsoleBackend {
   std::uint64_t bytes_written_ = 0;
 };
 
-}  // namespace screen
+}  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_TERMINAL_BACKEND_H_

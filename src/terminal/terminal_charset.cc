@@ -8,7 +8,7 @@
 
 #include "console/cp866.h"
 
-namespace screen {
+namespace terminal {
 namespace {
 
 // Stand-ins, nearest first, for glyphs that a set may lack. The frames'
@@ -102,7 +102,7 @@ std::string Folded(std::string_view name) {
 
 TerminalCharset::TerminalCharset() : name_("UTF-8") {
   for (int byte = 0; byte < 256; ++byte) {
-    glyphs_[static_cast<std::size_t>(byte)] = Cp866ToUtf8(static_cast<std::uint8_t>(byte));
+    glyphs_[static_cast<std::size_t>(byte)] = console::Cp866ToUtf8(static_cast<std::uint8_t>(byte));
   }
 }
 
@@ -111,7 +111,7 @@ TerminalCharset::TerminalCharset(std::string_view iconv_name) : name_(iconv_name
   Converter in("UTF-8", name_.c_str());
   std::string converted;
   for (int byte = 0; byte < 256; ++byte) {
-    const std::string_view glyph = Cp866ToUtf8(static_cast<std::uint8_t>(byte));
+    const std::string_view glyph = console::Cp866ToUtf8(static_cast<std::uint8_t>(byte));
     std::string& chosen = glyphs_[static_cast<std::size_t>(byte)];
     if (out.ok() && out.Convert(glyph, converted) && !converted.empty()) {
       chosen = converted;
@@ -130,7 +130,7 @@ TerminalCharset::TerminalCharset(std::string_view iconv_name) : name_(iconv_name
   for (int byte = 0x80; byte < 0x100; ++byte) {
     const char single = static_cast<char>(byte);
     if (!in.ok() || !in.Convert(std::string_view(&single, 1), converted)) continue;
-    const std::string cp866 = ToCp866(converted);
+    const std::string cp866 = console::ToCp866(converted);
     if (cp866.size() == 1 && cp866[0] != '?') {
       high_input_[static_cast<std::size_t>(byte - 0x80)] = static_cast<std::uint8_t>(cp866[0]);
     }
@@ -157,7 +157,7 @@ TerminalCharset TerminalCharset::ForCodeset(std::string_view codeset) {
 std::string TerminalCharset::FromUtf8(std::string_view utf8) const {
   if (is_utf8()) return std::string(utf8);
   std::string out;
-  for (char ch : ToCp866(utf8)) {
+  for (char ch : console::ToCp866(utf8)) {
     // Line ends and tabs are the text's layout, not glyphs to show.
     if (static_cast<unsigned char>(ch) < 0x20) {
       out.push_back(ch);
@@ -168,4 +168,4 @@ std::string TerminalCharset::FromUtf8(std::string_view utf8) const {
   return out;
 }
 
-}  // namespace screen
+}  // namespace terminal

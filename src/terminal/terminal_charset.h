@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace screen {
+namespace terminal {
 
 class TerminalCharset {
  public:
@@ -53,6 +53,6 @@ class TerminalCharset {
   std::array<std::uint8_t, 128> high_input_{};
 };
 
-}  // namespace screen
+}  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_TERMINAL_CHARSET_H_

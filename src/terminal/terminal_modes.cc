@@ -14,7 +14,7 @@
 
 #include "terminal/write_all.h"
 
-namespace screen {
+namespace terminal {
 namespace {
 
 constexpr std::array<int, 13> kSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,
@@ -355,4 +355,4 @@ TerminalEvents TerminalModes::TakeEvents() {
   return events;
 }
 
-}  // namespace screen
+}  // namespace terminal

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace screen {
+namespace terminal {
 
 // The terminal could not be put into the program's modes (a system call
 // failed); the program cannot run on it and ends with its own exit code.
@@ -108,6 +108,6 @@ class TerminalModes {
   int restore_error_ = 0;
 };
 
-}  // namespace screen
+}  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_TERMINAL_MODES_H_

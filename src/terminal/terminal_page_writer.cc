@@ -6,25 +6,28 @@
 
 #include "terminal/write_all.h"
 
-namespace screen {
+namespace terminal {
 namespace {
+
+using console::kColumns;
+using console::kRows;
 
 // Bytes that show nothing: the space and the font's blank for 0.
 bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
 }  // namespace
 
-int LastUsedRow(const Screen& screen) {
+int LastUsedRow(const console::Screen& screen) {
   for (int row = kRows; row >= 1; --row) {
     for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = screen.at(column, row);
+      const console::Cell& cell = screen.at(column, row);
       if (!IsBlank(cell.ch) || cell.background != 0) return row;
     }
   }
   return 0;
 }
 
-std::string PageText(const Screen& screen, const TerminalCharset& charset) {
+std::string PageText(const console::Screen& screen, const TerminalCharset& charset) {
   std::string text;
   std::string pending_rows;  // blank rows, kept only if a later row has text
   for (int row = 1; row <= kRows; ++row) {
@@ -42,13 +45,13 @@ std::string PageText(const Screen& screen, const TerminalCharset& charset) {
   return text;
 }
 
-std::string TerminalPageWriter::PendingPage(const Screen& screen) const {
+std::string TerminalPageWriter::PendingPage(const console::Screen& screen) const {
   std::string text = PageText(screen, *charset_);
   if (wrote_page_ && !text.empty()) text.insert(0, "\f\n");
   return text;
 }
 
-bool TerminalPageWriter::Page(const Screen& screen) {
+bool TerminalPageWriter::Page(const console::Screen& screen) {
   std::string text = PageText(screen, *charset_);
   if (text.empty()) return true;
   if (wrote_page_) text.insert(0, "\f\n");
@@ -56,4 +59,4 @@ bool TerminalPageWriter::Page(const Screen& screen) {
   return WriteAll(fd_, text);
 }
 
-}  // namespace screen
+}  // namespace terminal

@@ -9,17 +9,17 @@
 #include "console/screen_model.h"
 #include "terminal/terminal_charset.h"
 
-namespace screen {
+namespace terminal {
 
 // Rows 1 to the last row that shows a character, in charset (UTF-8 unless
 // told), trailing blanks removed, each row ending in '\n'. Empty for a blank
 // screen.
-std::string PageText(const Screen& screen,
+std::string PageText(const console::Screen& screen,
                      const TerminalCharset& charset = TerminalCharset::Utf8());
 
 // The last row (1-25) that shows a character or a coloured background; 0 for
 // a screen that is blank in black.
-int LastUsedRow(const Screen& screen);
+int LastUsedRow(const console::Screen& screen);
 
 class TerminalPageWriter {
  public:
@@ -31,10 +31,10 @@ class TerminalPageWriter {
   // Writes the page of screen, preceded by a line holding only a form feed
   // when a page was written before. A blank screen writes nothing. False
   // when the write failed (errno tells why).
-  bool Page(const Screen& screen);
+  bool Page(const console::Screen& screen);
   // What Page would write now (for a signal that ends the program before the
   // screen is cleared).
-  std::string PendingPage(const Screen& screen) const;
+  std::string PendingPage(const console::Screen& screen) const;
 
  private:
   int fd_;
@@ -42,6 +42,6 @@ class TerminalPageWriter {
   bool wrote_page_ = false;
 };
 
-}  // namespace screen
+}  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_TERMINAL_PAGE_WRITER_H_

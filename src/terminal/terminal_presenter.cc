@@ -2,8 +2,11 @@
 
 #include <cstring>
 
-namespace screen {
+namespace terminal {
 namespace {
+
+using console::kColumns;
+using console::kRows;
 
 constexpr std::array<std::uint32_t, 16> kVgaPalette = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -59,18 +62,18 @@ void TerminalPresenter::SetOrigin(int column_offset, int row_offset) {
   valid_ = false;
 }
 
-Cell TerminalPresenter::AsSent(const Cell& cell) const {
+console::Cell TerminalPresenter::AsSent(const console::Cell& cell) const {
   // A full block is a blank on its ink's colour (a bright one as a bright
   // background): the same picture, without the seams that terminals show
   // where the font's block is narrower or shorter than the cell (the intro's
   // letters, the panel's bars). Without colours the block stays a block.
   if (cell.ch == kFullBlock && depth_ != ColourDepth::kNone) {
-    return Cell{' ', cell.ink, cell.ink};
+    return console::Cell{' ', cell.ink, cell.ink};
   }
   return cell;
 }
 
-bool TerminalPresenter::Shows(const Screen& screen) const {
+bool TerminalPresenter::Shows(const console::Screen& screen) const {
   if (!valid_ || !cursor_known_ || cursor_visible_ != screen.cursor_visible()) return false;
   if (cursor_visible_ && (column_ != screen.cursor_column() || row_ != screen.cursor_row())) {
     return false;
@@ -86,7 +89,7 @@ bool TerminalPresenter::Shows(const Screen& screen) const {
   return true;
 }
 
-void TerminalPresenter::Frame(const Screen& screen, std::string& out) {
+void TerminalPresenter::Frame(const console::Screen& screen, std::string& out) {
   bool full = !valid_;
   if (full) {
     // Colours back to the terminal's own, the scrolling margins back to the
@@ -130,7 +133,7 @@ void TerminalPresenter::Frame(const Screen& screen, std::string& out) {
   cursor_visible_ = screen.cursor_visible();
 }
 
-void TerminalPresenter::WriteCells(const Screen& screen, bool full, bool by_columns,
+void TerminalPresenter::WriteCells(const console::Screen& screen, bool full, bool by_columns,
                                    std::string& out) {
   const int outer = by_columns ? kColumns : kRows;
   const int inner = by_columns ? kRows : kColumns;
@@ -138,8 +141,8 @@ void TerminalPresenter::WriteCells(const Screen& screen, bool full, bool by_colu
     for (int j = 1; j <= inner; ++j) {
       const int column = by_columns ? i : j;
       const int row = by_columns ? j : i;
-      const Cell& cell = screen.at(column, row);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+      const console::Cell& cell = screen.at(column, row);
+      console::Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
       if (!full && shown == cell) continue;
       if (erase_ && !by_columns) {
         if (int last = EraseRun(screen, column, row, full, out)) {
@@ -149,7 +152,7 @@ void TerminalPresenter::WriteCells(const Screen& screen, bool full, bool by_colu
       }
       RewriteGap(column, row, out);
       MoveTo(column, row, out);
-      const Cell sent = AsSent(cell);
+      const console::Cell sent = AsSent(cell);
       SetColours(sent, out);
       out += Glyph(sent.ch);
       shown = cell;
@@ -158,14 +161,14 @@ void TerminalPresenter::WriteCells(const Screen& screen, bool full, bool by_colu
   }
 }
 
-bool TerminalPresenter::EraseDisplay(const Screen& screen, bool full, std::string& out) {
+bool TerminalPresenter::EraseDisplay(const console::Screen& screen, bool full, std::string& out) {
   if (!erase_ || !fills_terminal_) return false;
-  const Cell blank = AsSent(screen.at(1, 1));
+  const console::Cell blank = AsSent(screen.at(1, 1));
   if (blank.ch != ' ') return false;
   int changed = 0;
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = screen.at(column, row);
+      const console::Cell& cell = screen.at(column, row);
       if (!(AsSent(cell) == blank)) return false;
       if (!(shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] == cell)) ++changed;
     }
@@ -182,9 +185,9 @@ bool TerminalPresenter::EraseDisplay(const Screen& screen, bool full, std::strin
   return true;
 }
 
-int TerminalPresenter::EraseRun(const Screen& screen, int column, int row, bool full,
+int TerminalPresenter::EraseRun(const console::Screen& screen, int column, int row, bool full,
                                 std::string& out) {
-  const Cell blank = AsSent(screen.at(column, row));
+  const console::Cell blank = AsSent(screen.at(column, row));
   if (blank.ch != ' ') return 0;
   int last = column;
   int changed = 0;
@@ -221,7 +224,8 @@ void TerminalPresenter::RewriteGap(int column, int row, std::string& out) {
   // in the colours the terminal already draws with.
   std::size_t bytes = 0;
   for (int c = column_; c < column; ++c) {
-    const Cell shown = AsSent(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)]);
+    const console::Cell shown =
+        AsSent(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)]);
     if (shown.ink != ink_ || shown.background != background_) return;
     bytes += Glyph(shown.ch).size();
   }
@@ -294,7 +298,7 @@ void TerminalPresenter::AppendCount(int count, char final, std::string& out) {
   out.push_back(final);
 }
 
-void TerminalPresenter::SetColours(const Cell& cell, std::string& out) {
+void TerminalPresenter::SetColours(const console::Cell& cell, std::string& out) {
   if (depth_ == ColourDepth::kNone) {
     // The terminal's own colours throughout: every cell "has" the colours
     // last asked for, so short gaps are still written instead of moved.
@@ -331,4 +335,4 @@ void TerminalPresenter::AppendColour(int dos_colour, bool background, std::strin
   AppendNumber(base + AnsiIndex(dos_colour), out);
 }
 
-}  // namespace screen
+}  // namespace terminal

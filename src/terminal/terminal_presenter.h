@@ -14,7 +14,7 @@
 #include "console/screen_model.h"
 #include "terminal/terminal_charset.h"
 
-namespace screen {
+namespace terminal {
 
 enum class ColourDepth {
   kSixteen,     // SGR 30-37/90-97 ink, 40-47 background
@@ -56,10 +56,10 @@ class TerminalPresenter {
   // Appends to out the bytes that take the terminal from the frame it shows
   // to screen (cells, cursor position and visibility). Appends nothing when
   // the terminal already shows screen.
-  void Frame(const Screen& screen, std::string& out);
+  void Frame(const console::Screen& screen, std::string& out);
 
   // True when Frame would append nothing for screen.
-  bool Shows(const Screen& screen) const;
+  bool Shows(const console::Screen& screen) const;
 
  private:
   // Cells this close after the terminal's cursor may be written again
@@ -68,24 +68,24 @@ class TerminalPresenter {
 
   // Writes the cells of screen that differ from the shown frame (every
   // cell when full), row by row or column by column.
-  void WriteCells(const Screen& screen, bool full, bool by_columns, std::string& out);
+  void WriteCells(const console::Screen& screen, bool full, bool by_columns, std::string& out);
   void RewriteGap(int column, int row, std::string& out);
   // With erase on: when every cell of screen is the same blank and enough of
   // them change (or full), erases the display in its colours and answers true.
-  bool EraseDisplay(const Screen& screen, bool full, std::string& out);
+  bool EraseDisplay(const console::Screen& screen, bool full, std::string& out);
   // With erase on: when the cells from column on are blanks of one colour
   // worth erasing (to the row's end or a count of them), erases them and
   // answers the last column erased; else 0.
-  int EraseRun(const Screen& screen, int column, int row, bool full, std::string& out);
+  int EraseRun(const console::Screen& screen, int column, int row, bool full, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   // Appends the shortest move from the known cursor to (column, row):
   // absolute, or up/down then along the row.
   void AppendMove(int column, int row, std::string& out) const;
   // CSI count final, the count left out when it is 1.
   static void AppendCount(int count, char final, std::string& out);
-  void SetColours(const Cell& cell, std::string& out);
+  void SetColours(const console::Cell& cell, std::string& out);
   // The cell as it goes to the terminal (see the full block in WriteCells).
-  Cell AsSent(const Cell& cell) const;
+  console::Cell AsSent(const console::Cell& cell) const;
   std::string_view Glyph(std::uint8_t ch) const { return charset_->Glyph(ch); }
   void AppendColour(int dos_colour, bool background, std::string& out) const;
 
@@ -96,7 +96,7 @@ class TerminalPresenter {
   int column_offset_ = 0;
   int row_offset_ = 0;
   bool valid_ = false;  // false: the terminal's content is unknown
-  std::array<Cell, kColumns * kRows> shown_{};
+  std::array<console::Cell, console::kColumns * console::kRows> shown_{};
   // The terminal's cursor, 1-based; column 0 when unknown (after writing
   // column 80 it stays there with autowrap off, which the code treats as
   // unknown so that the next cell always gets an explicit move).
@@ -110,6 +110,6 @@ class TerminalPresenter {
   bool cursor_visible_ = false;
 };
 
-}  // namespace screen
+}  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_TERMINAL_PRESENTER_H_

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace screen {
+namespace terminal {
 namespace {
 
 // The boolean capabilities come in a fixed order; bce is the 29th.
@@ -87,4 +87,4 @@ bool TermHasBackColourErase(const char* term) {
   return false;
 }
 
-}  // namespace screen
+}  // namespace terminal

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace screen {
+namespace terminal {
 
 // The bce flag of a compiled terminfo entry (either magic: 16- or 32-bit
 // numbers); nullopt when entry is not one.
@@ -18,6 +18,6 @@ std::optional<bool> BackColourEraseIn(std::string_view entry);
 // null, empty or no plain name, or has no entry.
 bool TermHasBackColourErase(const char* term);
 
-}  // namespace screen
+}  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_TERMINFO_H_

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace screen {
+namespace terminal {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -18,4 +18,4 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace screen
+}  // namespace terminal

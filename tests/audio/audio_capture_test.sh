@@ -2,7 +2,7 @@
 # The speaker's real audio path without a sound card: the default ALSA device
 # becomes a file plugin (over a null device) that pipes the samples into
 # wav_reader, which takes them no faster than real time and writes a WAV;
-# tone_capture plays tones through screen::Speaker and checks the recording.
+# tone_capture plays tones through terminal::Speaker and checks the recording.
 # Then the audio set-up is broken in each way that has upset the audio
 # library (it aborted, crashed, blocked, ate memory or printed): the same
 # tones must cost nothing (tone_capture --silent), the process exit 0, stay

@@ -1,4 +1,4 @@
-// Plays tones through screen::Speaker on the default audio device, with real
+// Plays tones through terminal::Speaker on the default audio device, with real
 // waits, then checks the recording of them that the device wrote as a WAV.
 //
 // audio_capture_test.sh points the default ALSA device at wav_reader, which
@@ -60,7 +60,7 @@ double g_slowest_call_ms = 0.0;
 // The speaker's calls, each timed.
 class TimedSpeaker {
  public:
-  explicit TimedSpeaker(screen::Speaker& speaker) : speaker_(speaker) {}
+  explicit TimedSpeaker(terminal::Speaker& speaker) : speaker_(speaker) {}
   void ToneOn(int hertz) {
     Time([&] { speaker_.ToneOn(hertz); });
   }
@@ -75,11 +75,11 @@ class TimedSpeaker {
     call();
     g_slowest_call_ms = std::max(g_slowest_call_ms, MsBetween(before, Clock::now()));
   }
-  screen::Speaker& speaker_;
+  terminal::Speaker& speaker_;
 };
 
 // Plays the tones; takes 1100 ms of waits.
-void Play(screen::Speaker& real_speaker) {
+void Play(terminal::Speaker& real_speaker) {
   TimedSpeaker speaker(real_speaker);
   auto tone = [&](int hertz, int ms) {
     speaker.ToneOn(hertz);
@@ -261,7 +261,7 @@ bool EndsWithin(pid_t pid, std::chrono::milliseconds bound) {
 
 int PlaySilent() {
   constexpr double kScheduleMs = 1100.0;
-  std::optional<screen::Speaker> speaker;
+  std::optional<terminal::Speaker> speaker;
   const Clock::time_point start = Clock::now();
   speaker.emplace();
   const Clock::time_point constructed = Clock::now();
@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
   }
   {
     Clock::time_point start = Clock::now();
-    screen::Speaker speaker;
+    terminal::Speaker speaker;
     Clock::time_point constructed = Clock::now();
     while (!speaker.Ready() && Clock::now() - start < std::chrono::seconds(5)) {
       std::this_thread::sleep_for(std::chrono::microseconds(100));

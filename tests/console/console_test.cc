@@ -7,11 +7,11 @@
 
 #include "support/test_console.h"
 
-namespace screen {
+namespace console {
 namespace {
 
 // What WriteReal and WriteInteger put on the screen from column 1 of row 1.
-std::string Written(TestConsole& t, int length) {
+std::string Written(support::TestConsole& t, int length) {
   std::string text;
   for (int i = 0; i < length; ++i) {
     const int column = i % kColumns + 1;
@@ -38,7 +38,7 @@ TEST(ConsoleTest, WriteRealRoundsAndRightAlignsInItsField) {
       {0, 14, 12, "0.000000000000"},
   };
   for (const Case& c : cases) {
-    TestConsole t;
+    support::TestConsole t;
     t.console.WriteReal(c.value, c.width, c.decimals);
     const std::string want = c.text;
     EXPECT_EQ(Written(t, static_cast<int>(want.size()) + 1), want + " ") << want;
@@ -49,7 +49,7 @@ TEST(ConsoleTest, WriteRealRoundsAndRightAlignsInItsField) {
 TEST(ConsoleTest, WriteRealOfAHugeValueWritesEveryDigit) {
   // e^1000 / 300 (about 6.6e431): 432 digits before the point, wrapping over
   // six rows.
-  TestConsole t;
+  support::TestConsole t;
   t.console.WriteReal(6.6e431L, 11, 9);
   const std::string text = Written(t, 442);
   EXPECT_EQ(text[0], '6');
@@ -72,7 +72,7 @@ TEST(ConsoleTest, WriteRealExponentKeepsItsDecimalsAndFourExponentDigits) {
       {1.5e40L, 12, 2, "  1.50E+0040"},
   };
   for (const Case& c : cases) {
-    TestConsole t;
+    support::TestConsole t;
     t.console.WriteRealExponent(c.value, c.width, c.decimals);
     const std::string want = c.text;
     EXPECT_EQ(Written(t, static_cast<int>(want.size()) + 1), want + " ") << want;
@@ -80,7 +80,7 @@ TEST(ConsoleTest, WriteRealExponentKeepsItsDecimalsAndFourExponentDigits) {
 }
 
 TEST(ConsoleTest, WriteIntegerUsesAsManyDigitsAsNeeded) {
-  TestConsole t;
+  support::TestConsole t;
   t.console.WriteInteger(141);
   t.console.WriteInteger(-2147483648LL);
   t.console.WriteInteger(7, 3);
@@ -88,7 +88,7 @@ TEST(ConsoleTest, WriteIntegerUsesAsManyDigitsAsNeeded) {
 }
 
 TEST(ConsoleTest, RandomStaysInRangeAndCoversItEvenly) {
-  TestConsole t;
+  support::TestConsole t;
   std::array<int, 7> counts{};
   for (int i = 0; i < 70000; ++i) {
     const int r = t.console.Random(7);
@@ -104,9 +104,9 @@ TEST(ConsoleTest, RandomStaysInRangeAndCoversItEvenly) {
 }
 
 TEST(ConsoleTest, ReseedTakesTheTimeOfDay) {
-  TestConsole a({10, 20, 30, 40});
-  TestConsole b({10, 20, 30, 40});
-  TestConsole c({10, 20, 30, 41});
+  support::TestConsole a({10, 20, 30, 40});
+  support::TestConsole b({10, 20, 30, 40});
+  support::TestConsole c({10, 20, 30, 41});
   a.console.Random(5);  // the draws before Reseed do not matter
   a.console.Reseed();
   b.console.Reseed();
@@ -121,7 +121,7 @@ TEST(ConsoleTest, ReseedTakesTheTimeOfDay) {
 }
 
 TEST(ConsoleTest, FlushKeyboardDropsWaitingKeysWholeAndNothingLater) {
-  TestConsole t;
+  support::TestConsole t;
   t.backend.PressKey('a');
   t.backend.PressExtendedKey(kScanUp);
   t.backend.PressKey('b', 100);  // not yet typed
@@ -133,4 +133,4 @@ TEST(ConsoleTest, FlushKeyboardDropsWaitingKeysWholeAndNothingLater) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace console

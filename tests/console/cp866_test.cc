@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace screen {
+namespace console {
 namespace {
 
 std::string EncodeUtf8(char32_t code) {
@@ -81,4 +81,4 @@ TEST(Cp866, SourceTextConvertsBothWays) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace console

@@ -8,7 +8,7 @@
 #include "console/cp866.h"
 #include "support/test_console.h"
 
-namespace screen {
+namespace console {
 namespace {
 
 TEST(ParseWholeNumberTest, AcceptsSignAndDigitsOnly) {
@@ -73,7 +73,7 @@ TEST(ParseRealNumberTest, AcceptsTheDecimalFormsAsTheirExactParts) {
 class LineReaderTest : public ::testing::Test {
  protected:
   void Type(std::string_view utf8) { t.backend.PressText(ToCp866(utf8)); }
-  TestConsole t;
+  support::TestConsole t;
   LineReader reader{t.console};
 };
 
@@ -213,4 +213,4 @@ TEST_F(LineReaderTest, InputEndingBeforeANumberThrows) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace console

@@ -5,7 +5,7 @@
 #include "console/cp866.h"
 #include "support/test_console.h"
 
-namespace screen {
+namespace console {
 namespace {
 
 TEST(ScreenModel, WritesWrapAtColumn80) {
@@ -61,7 +61,7 @@ TEST(ScreenModel, MovesOutsideTheScreenAreIgnored) {
 }
 
 TEST(TestConsole, WaitAdvancesTheClockAndTonesAreLogged) {
-  TestConsole t({23, 59, 59, 90});
+  support::TestConsole t({23, 59, 59, 90});
   t.console.Tone(500, 50);
   t.console.Wait(450);
   EXPECT_EQ(t.backend.now_ms(), 500);
@@ -75,7 +75,7 @@ TEST(TestConsole, WaitAdvancesTheClockAndTonesAreLogged) {
 }
 
 TEST(TestConsole, KeysBecomeAvailableAtTheirTimeAndFlushDropsThem) {
-  TestConsole t;
+  support::TestConsole t;
   t.backend.PressExtendedKey(kScanUp, 0);
   t.backend.PressKey(kEnter, 100);
   EXPECT_TRUE(t.console.KeyWaiting());
@@ -97,4 +97,4 @@ TEST(Cp866, RussianTextAndBoxDrawingRoundTrip) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace console

@@ -12,16 +12,16 @@
 namespace dialogs {
 namespace {
 
-using screen::TestConsole;
+using support::TestConsole;
 
 // A key as the keyboard delivers it: a code, or 0 and a scan code.
 struct Press {
   int code;
   bool extended = false;
 };
-constexpr Press kUp{screen::kScanUp, true};
-constexpr Press kDown{screen::kScanDown, true};
-constexpr Press kEnterKey{screen::kEnter};
+constexpr Press kUp{console::kScanUp, true};
+constexpr Press kDown{console::kScanDown, true};
+constexpr Press kEnterKey{console::kEnter};
 
 // The menu's box on screen with item 1 highlighted, as the two callers leave
 // it; keys start after that.
@@ -55,7 +55,7 @@ std::vector<int> ItemRows(int menu, int item) {
 void ExpectItemColours(const TestConsole& sc, int menu, int item, int background, int ink) {
   for (int row : ItemRows(menu, item)) {
     for (int column = 23; column <= 56; ++column) {
-      const screen::Cell& cell = sc.screen.at(column, row);
+      const console::Cell& cell = sc.screen.at(column, row);
       ASSERT_EQ(cell.background, background) << "item " << item << " at " << column << "," << row;
       // A blank shows no ink, and the box leaves blanks in whatever ink came before.
       if (cell.ch != ' ') {
@@ -101,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{1, {Press{'H'}, kEnterKey}, 3, 0},              // "H" is code 72
                       MenuCase{1, {Press{'P'}, Press{'P'}, kEnterKey}, 3, 0},  // "P" is code 80
                       MenuCase{1,
-                               {Press{screen::kEscape}, Press{screen::kScanLeft, true},
-                                Press{screen::kScanRight, true}, Press{'\t'}, Press{'a'},
-                                Press{'h'}, Press{screen::kCtrlEnter}, kEnterKey},
+                               {Press{console::kEscape}, Press{console::kScanLeft, true},
+                                Press{console::kScanRight, true}, Press{'\t'}, Press{'a'},
+                                Press{'h'}, Press{console::kCtrlEnter}, kEnterKey},
                                1,
                                7},
                       MenuCase{
@@ -115,10 +115,10 @@ TEST(SelectMenuItem, KeysPressedDuringAMoveAreLost) {
   OpenMenu(sc, 1);
   std::int64_t t = sc.next_key_ms;
   // The move runs about 181 + 543 ms; the second Down falls inside it.
-  sc.backend.PressExtendedKey(screen::kScanDown, t);
-  sc.backend.PressExtendedKey(screen::kScanDown, t + 400);
+  sc.backend.PressExtendedKey(console::kScanDown, t);
+  sc.backend.PressExtendedKey(console::kScanDown, t + 400);
   sc.backend.PressKey('x', t + 600);
-  sc.backend.PressKey(screen::kEnter, t + 1500);
+  sc.backend.PressKey(console::kEnter, t + 1500);
   EXPECT_EQ(SelectMenuItem(sc.console, screen::Menu::kFunction, 1), 2);
   EXPECT_EQ(sc.CountTones(500, 20), 0);
 }
@@ -131,7 +131,7 @@ TEST(SelectMenuItem, BlinksFourTimesBeforeReturning) {
   sc.backend.on_wait = [&waits](int ms) {
     if (ms > 0) waits.push_back(ms);
   };
-  sc.Key(screen::kEnter);
+  sc.Key(console::kEnter);
   EXPECT_EQ(SelectMenuItem(sc.console, screen::Menu::kWhatNext, 1), 1);
   // The blink's own waits only: its repaints have no delay per cell.
   EXPECT_EQ(waits, (std::vector<int>{80, 50, 80, 50, 80, 50, 80, 50}));
@@ -145,8 +145,8 @@ TEST(SelectMenuItem, AMoveRepaintsOldItemQuicklyAndNewItemSlowly) {
   sc.backend.on_wait = [&waits](int ms) {
     if (ms > 0 && ms != 80 && ms != 50) waits.push_back(ms);
   };
-  sc.ExtendedKey(screen::kScanDown);
-  sc.Key(screen::kEnter);
+  sc.ExtendedKey(console::kScanDown);
+  sc.Key(console::kEnter);
   EXPECT_EQ(SelectMenuItem(sc.console, screen::Menu::kFunction, 1), 2);
   std::vector<int> expected(181, 1);
   expected.insert(expected.end(), 181, 3);

@@ -16,7 +16,7 @@ namespace {
 
 using engine::Extended;
 using engine::Real;
-using screen::TestConsole;
+using support::TestConsole;
 
 // The box is open 1600 ms after the call (two pauses of 500 ms, 40 steps of
 // 15 ms); keys before that are flushed by design, so scripts start later.
@@ -191,7 +191,7 @@ TEST(ParameterDialog, OpensWithTwoPausesAroundABlackClear) {
   std::vector<Pause> pauses;
   sc.backend.on_wait = [&](int ms) {
     if (pauses.size() < 2) {
-      const screen::Cell& cell = sc.screen.at(1, 1);
+      const console::Cell& cell = sc.screen.at(1, 1);
       pauses.push_back({ms, sc.backend.now_ms(), cell.ch, cell.background});
     }
   };
@@ -292,7 +292,7 @@ TEST(ParameterDialog, CtrlEnterEndsTheDialogWithNothingStored) {
   sc.Key('2');
   sc.Key('3');
   std::int64_t ctrl_enter_ms = sc.next_key_ms;
-  sc.Key(screen::kCtrlEnter);
+  sc.Key(console::kCtrlEnter);
   DialogRun run = RunDialog(sc, 1, R(-4), R(4));
   EXPECT_TRUE(run.all_defaults);
   EXPECT_EQ(run.first.value(), -4);
@@ -308,16 +308,16 @@ TEST(ParameterDialog, CtrlEnterEndsTheDialogWithNothingStored) {
 TEST(ParameterDialog, RefusedKeysCostOneShortToneEach) {
   TestConsole sc;
   sc.StartKeysAt(kFirstKeyMs);
-  sc.Key(screen::kBackspace);  // on an empty field
+  sc.Key(console::kBackspace);  // on an empty field
   sc.Key('1');
-  sc.ExtendedKey(screen::kScanLeft);  // its scan code 75 ("K") is dropped, not taken
+  sc.ExtendedKey(console::kScanLeft);  // its scan code 75 ("K") is dropped, not taken
   sc.Key(':');
-  sc.Key(screen::kEscape);
+  sc.Key(console::kEscape);
   sc.Key('\t');
   sc.Key('9');
-  sc.Key(screen::kBackspace);
+  sc.Key(console::kBackspace);
   sc.Key('2');
-  sc.Key(screen::kEnter);
+  sc.Key(console::kEnter);
   sc.Entry("");
   DialogRun run = RunDialog(sc, 1);
   EXPECT_EQ(run.first.value(), 12);
@@ -343,9 +343,9 @@ TEST(ParameterDialog, EveryKeyTypedIntoAFieldIsKept) {
     sc.key_gap_ms = c.gap_ms;
     for (char ch : std::string("12345678")) {
       sc.Key(ch);
-      if (c.with_arrow && ch == '1') sc.ExtendedKey(screen::kScanLeft);
+      if (c.with_arrow && ch == '1') sc.ExtendedKey(console::kScanLeft);
     }
-    sc.Key(screen::kEnter);
+    sc.Key(console::kEnter);
     // The lower field, pasted a second later.
     sc.StartKeysAt(sc.next_key_ms + 1000);
     sc.key_gap_ms = 0;

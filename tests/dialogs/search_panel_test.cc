@@ -17,7 +17,7 @@ using engine::Real;
 
 // The stored time text of the search screen, which ShowProgress writes over
 // (here in cyan, to tell the untouched letters from the digits written).
-void DrawStoredTime(screen::TestConsole& t) {
+void DrawStoredTime(support::TestConsole& t) {
   t.console.SetBackground(1);
   t.console.SetInk(3);
   t.console.MoveCursor(57, 18);
@@ -40,7 +40,7 @@ engine::ProgressReport SomeReport() {
 
 TEST(ShowProgress, ElapsedTime) {
   struct Case {
-    screen::TimeOfDay now;
+    console::TimeOfDay now;
     engine::ClockReading start;
     const char* shown;
   };
@@ -53,7 +53,7 @@ TEST(ShowProgress, ElapsedTime) {
       {{9, 0, 0, 0}, {10, 0, 0, 1}, "22:59m:59s:99ms"},     // nearly a whole day
   };
   for (const Case& c : cases) {
-    screen::TestConsole t(c.now);
+    support::TestConsole t(c.now);
     DrawStoredTime(t);
     engine::ProgressReport r = SomeReport();
     r.start = c.start;
@@ -72,7 +72,7 @@ TEST(ShowProgress, ElapsedTime) {
 }
 
 TEST(ShowProgress, EveryFieldInItsPlaceAndColours) {
-  screen::TestConsole t;
+  support::TestConsole t;
   engine::ProgressReport r = SomeReport();
   r.iterations = 1234567;
   r.coordinate = 3;
@@ -112,7 +112,7 @@ TEST(ShowProgress, IterationCountsFillElevenColumns) {
                               {141, "        141"},
                               {2147483647, " 2147483647"},
                               {-2147483647 - 1, "-2147483648"}}) {
-    screen::TestConsole t;
+    support::TestConsole t;
     engine::ProgressReport r = SomeReport();
     r.iterations = count;
     ShowProgress(t.console, r);
@@ -135,7 +135,7 @@ TEST(ShowProgress, EveryFieldWrittenAtFullWidthOverTheLastValue) {
       {-6.7425596371197079e36L, "-6.742559637E+0036"},
   };
   for (const Case& c : cases) {
-    screen::TestConsole t;
+    support::TestConsole t;
     engine::ProgressReport r = SomeReport();
     r.y = -0.70449055728295L;
     r.value = r.increment = r.x1 = -12345.678L;
@@ -151,7 +151,7 @@ TEST(ShowProgress, EveryFieldWrittenAtFullWidthOverTheLastValue) {
 }
 
 TEST(ShowSearchData, DefaultsRevealedColumnByColumnWithClicks) {
-  screen::TestConsole t;
+  support::TestConsole t;
   // At every pause, how far the data column has come.
   std::vector<int> columns_at_pause;
   std::vector<bool> tolerance_at_pause;
@@ -185,7 +185,7 @@ TEST(ShowSearchData, DefaultsRevealedColumnByColumnWithClicks) {
   // 18 x (60 ms + a 10 ms click of 50 Hz).
   ASSERT_EQ(t.backend.tones().size(), 18u);
   for (std::size_t i = 0; i < t.backend.tones().size(); ++i) {
-    const screen::ToneEvent& tone = t.backend.tones()[i];
+    const support::ToneEvent& tone = t.backend.tones()[i];
     EXPECT_EQ(tone.hertz, 50);
     EXPECT_EQ(tone.start_ms, static_cast<std::int64_t>(70 * i + 60));
     EXPECT_EQ(tone.duration(), 10);
@@ -194,7 +194,7 @@ TEST(ShowSearchData, DefaultsRevealedColumnByColumnWithClicks) {
 }
 
 TEST(ShowSearchData, EachVariablesLimitsOnItsOwnRows) {
-  screen::TestConsole t;
+  support::TestConsole t;
   engine::ParameterTable table = engine::DefaultParameterTable();
   for (int variable = 1; variable <= 3; ++variable) {
     table.row(variable).first = Real::Constant(-variable);

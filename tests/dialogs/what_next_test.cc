@@ -10,7 +10,7 @@
 namespace dialogs {
 namespace {
 
-using screen::TestConsole;
+using support::TestConsole;
 
 constexpr const char* kMenuTitle = "╔═════════════ Что дальше? ════════════╗";
 constexpr const char* kHelpTitle = "╔═════════════ ЧТО ЭТО БЫЛО? или Небольшой help ═════════════╗";
@@ -49,7 +49,7 @@ void ExpectMenuWithFirstItemHighlighted(const TestConsole& c) {
 
 TEST(WhatNextMenu, EnterAtOnceSearchesAgain) {
   TestConsole c;
-  Slow(c).Key(screen::kEnter);
+  Slow(c).Key(console::kEnter);
   EXPECT_EQ(WhatNextMenu(c.console), WhatNextChoice::kSearchAgain);
   ExpectMenuWithFirstItemHighlighted(c);
   // One box opened with its rising hum (20 Hz first, 59 Hz last).
@@ -61,14 +61,14 @@ TEST(WhatNextMenu, HelpTwiceThenRepeatReturnsOnce) {
   TestConsole c;
   Watch watch(c);
   Slow(c);
-  c.ExtendedKey(screen::kScanUp);  // wraps to item 3, the help
-  c.Key(screen::kEnter);
+  c.ExtendedKey(console::kScanUp);  // wraps to item 3, the help
+  c.Key(console::kEnter);
   c.Key('x');  // leaves the help
-  c.ExtendedKey(screen::kScanDown);
-  c.ExtendedKey(screen::kScanDown);
-  c.Key(screen::kEnter);
+  c.ExtendedKey(console::kScanDown);
+  c.ExtendedKey(console::kScanDown);
+  c.Key(console::kEnter);
   c.Key(' ');
-  c.Key(screen::kEnter);
+  c.Key(console::kEnter);
   EXPECT_EQ(WhatNextMenu(c.console), WhatNextChoice::kSearchAgain);
   EXPECT_EQ(watch.help_visits, 2);
   // Each visit is a full curtain: 17 tones from 31 to 47 Hz of 120 ms.
@@ -83,16 +83,16 @@ TEST(WhatNextMenu, QuitAfterHelpPlaysTheFarewell) {
   TestConsole c;
   Watch watch(c);
   Slow(c);
-  c.ExtendedKey(screen::kScanUp);
-  c.Key(screen::kEnter);
+  c.ExtendedKey(console::kScanUp);
+  c.Key(console::kEnter);
   c.Key('q');
-  c.ExtendedKey(screen::kScanDown);
-  c.Key(screen::kEnter);
+  c.ExtendedKey(console::kScanDown);
+  c.Key(console::kEnter);
   EXPECT_EQ(WhatNextMenu(c.console), WhatNextChoice::kExit);
   EXPECT_EQ(watch.help_visits, 1);
   // The farewell's falling hum ends at 20 Hz, and the box is gone.
   int last_hertz = 0;
-  for (const screen::ToneEvent& tone : c.backend.tones()) last_hertz = tone.hertz;
+  for (const support::ToneEvent& tone : c.backend.tones()) last_hertz = tone.hertz;
   EXPECT_EQ(last_hertz, 20);
   EXPECT_EQ(c.Text(12, 20, 59), std::string(40, ' '));
 }
@@ -101,12 +101,12 @@ TEST(ShowHelp, AnArrowLeavingTheHelpDoesNotMoveTheHighlight) {
   TestConsole c;
   Watch watch(c);
   Slow(c);
-  c.ExtendedKey(screen::kScanUp);
-  c.Key(screen::kEnter);
+  c.ExtendedKey(console::kScanUp);
+  c.Key(console::kEnter);
   // Down leaves the help by its first code; its scan code must not reach the
   // menu, or Enter would choose the quit item.
-  c.ExtendedKey(screen::kScanDown);
-  c.Key(screen::kEnter);
+  c.ExtendedKey(console::kScanDown);
+  c.Key(console::kEnter);
   EXPECT_EQ(WhatNextMenu(c.console), WhatNextChoice::kSearchAgain);
   EXPECT_EQ(watch.help_visits, 1);
 }

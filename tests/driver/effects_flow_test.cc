@@ -34,10 +34,10 @@ struct Flow {
       if (hertz == 20) boxes_opened.push_back(c.Dump());
     };
   }
-  screen::TestConsole c;
-  screen::Screen& screen = c.screen;
-  screen::TestBackend& backend = c.backend;
-  screen::Console& console = c.console;
+  support::TestConsole c;
+  console::Screen& screen = c.screen;
+  support::TestBackend& backend = c.backend;
+  console::Console& console = c.console;
   ProgramState state;
   std::unique_ptr<ModeStages> stages = MakeEffectsStages(console);
 
@@ -48,8 +48,8 @@ struct Flow {
   std::function<void(std::size_t index)> on_key;
 
   int CountTones(int hertz, int ms) const { return c.CountTones(hertz, ms); }
-  void Up() { backend.TypeExtended(screen::kScanUp); }
-  void Down() { backend.TypeExtended(screen::kScanDown); }
+  void Up() { backend.TypeExtended(console::kScanUp); }
+  void Down() { backend.TypeExtended(console::kScanDown); }
   void Key(int code) { backend.Type(code); }
 };
 
@@ -72,21 +72,21 @@ constexpr int kFarewell = 36 * 20 + 700;
 
 TEST(EffectsFlow, TwoSearchesWithHelpFromIntroToFarewell) {
   Flow f;
-  f.Key(screen::kEnter);      // 0 function 1
-  f.Key(screen::kCtrlEnter);  // 1 all defaults
-  f.Key(' ');                 // 2 after the search
-  f.Up();                     // 3 to the help
-  f.Key(screen::kEnter);      // 4
-  f.Key('h');                 // 5 leaves the help
-  f.Up();                     // 6
-  f.Key(screen::kEnter);      // 7
-  f.Key('h');                 // 8
-  f.Key(screen::kEnter);      // 9 search again
-  f.Key(screen::kEnter);      // 10 function 1
-  f.Key(screen::kCtrlEnter);  // 11
-  f.Key(' ');                 // 12
-  f.Down();                   // 13 to the exit
-  f.Key(screen::kEnter);      // 14
+  f.Key(console::kEnter);      // 0 function 1
+  f.Key(console::kCtrlEnter);  // 1 all defaults
+  f.Key(' ');                  // 2 after the search
+  f.Up();                      // 3 to the help
+  f.Key(console::kEnter);      // 4
+  f.Key('h');                  // 5 leaves the help
+  f.Up();                      // 6
+  f.Key(console::kEnter);      // 7
+  f.Key('h');                  // 8
+  f.Key(console::kEnter);      // 9 search again
+  f.Key(console::kEnter);      // 10 function 1
+  f.Key(console::kCtrlEnter);  // 11
+  f.Key(' ');                  // 12
+  f.Down();                    // 13 to the exit
+  f.Key(console::kEnter);      // 14
 
   EXPECT_EQ(RunSearchCycle(f.state, *f.stages), 0);
   EXPECT_EQ(f.backend.typed_left(), 0u);
@@ -138,14 +138,14 @@ TEST(EffectsFlow, TwoSearchesWithHelpFromIntroToFarewell) {
 
 TEST(EffectsFlow, KeyDuringTheSecondRunGoesStraightToTheMenu) {
   Flow f;
-  f.Key(screen::kEnter);
-  f.Key(screen::kCtrlEnter);
-  f.Key(screen::kEnter);  // search again at once
-  f.Key(screen::kEnter);
-  f.Key(screen::kCtrlEnter);
+  f.Key(console::kEnter);
+  f.Key(console::kCtrlEnter);
+  f.Key(console::kEnter);  // search again at once
+  f.Key(console::kEnter);
+  f.Key(console::kCtrlEnter);
   f.Key(' ');
   f.Down();
-  f.Key(screen::kEnter);
+  f.Key(console::kEnter);
   // The first run polls the keyboard about a thousand times (once per scan
   // step); the key arrives half-way through the second.
   f.on_key = [&](std::size_t index) {
@@ -175,11 +175,11 @@ TEST(EffectsFlow, KeyDuringTheSecondRunGoesStraightToTheMenu) {
 
 TEST(EffectsFlow, KeyDuringTheSearchScreenTonesDoesNotInterrupt) {
   Flow f;
-  f.Key(screen::kEnter);
-  f.Key(screen::kCtrlEnter);
+  f.Key(console::kEnter);
+  f.Key(console::kCtrlEnter);
   f.Key(' ');  // after the search
   f.Down();
-  f.Key(screen::kEnter);  // leave
+  f.Key(console::kEnter);  // leave
   // CTRL+ENTER is followed by the dialog's one-second pause, then the search
   // screen's curtain and data column, one second, and the first tone.
   f.on_key = [&](std::size_t index) {
@@ -213,7 +213,7 @@ TEST(EffectsStages, SearchScreenWithDataColumnThenTwoTones) {
   EXPECT_EQ(f.c.Text(2, 38, 49), "x1 + x2 + x3");
   EXPECT_EQ(f.c.Text(17, 9, 26), "-10.00000000000000");
   EXPECT_EQ(f.c.Text(21, 7, 25), "0.00001000000000000");
-  const std::vector<screen::ToneEvent>& tones = f.backend.tones();
+  const std::vector<support::ToneEvent>& tones = f.backend.tones();
   ASSERT_EQ(tones.size(), 17u + 18u + 2u);
   const std::int64_t data_done = kCurtain + 18 * 70;
   EXPECT_EQ(tones[35].hertz, 1000);
@@ -231,7 +231,7 @@ TEST(EffectsStages, AfterSearchDropsAKeyTypedDuringTheTones) {
   ProgramState state = DefaultsOrdered();
   f.backend.PressKey('a', 120);  // during the second tone
   f.Key('b');                    // the key the stage waits for
-  f.Key(screen::kEnter);         // search again
+  f.Key(console::kEnter);        // search again
   EXPECT_EQ(f.stages->AfterSearch(state), std::nullopt);
   EXPECT_EQ(f.backend.typed_left(), 0u);
   // Had "a" ended the wait, "b" would have reached the menu as a refused key.
@@ -248,14 +248,14 @@ TEST(EffectsStages, NumericFailureNoticeThenKeyThenMenu) {
   f.backend.PressKey('z', start);  // typed before the notice: dropped
   f.Key(' ');
   f.Down();
-  f.Key(screen::kEnter);  // leave
+  f.Key(console::kEnter);  // leave
   EXPECT_EQ(f.stages->AfterNumericFailure(state, 2), 0);
 
   const std::string& notice = f.at_key[0];
   EXPECT_TRUE(Shows(notice, "\nПоиск остановлен: переполнение при поиске по x2.\n")) << notice;
   EXPECT_TRUE(Shows(notice, "\nУменьшите начальный шаг или пределы.\n"));
   EXPECT_TRUE(Shows(notice, "Найденные минимумы:"));  // the search screen stays above
-  const std::vector<screen::ToneEvent>& tones = f.backend.tones();
+  const std::vector<support::ToneEvent>& tones = f.backend.tones();
   ASSERT_GE(tones.size(), tones_before + 2);
   EXPECT_EQ(tones[tones_before].hertz, 500);
   EXPECT_EQ(tones[tones_before].start_ms, start);
@@ -290,7 +290,7 @@ TEST(EffectsStages, PanelDrawnWhenAFrameIsDueAndWithTheLastReportAtTheEnd) {
     if (at_menu.empty()) at_menu = f.c.Text(10, 31, 48);
   };
   f.Down();
-  f.Key(screen::kEnter);  // leave
+  f.Key(console::kEnter);  // leave
   EXPECT_EQ(f.stages->AfterInterruption(state), 0);
   EXPECT_EQ(at_menu, "3.5000000000000000");
 }
@@ -311,7 +311,7 @@ TEST(EffectsStages, NumericFailureNoticeColoursAndNoScroll) {
     EXPECT_EQ(f.screen.at(80, 25).ch, ' ');
   };
   f.Key(' ');
-  f.Key(screen::kEnter);
+  f.Key(console::kEnter);
   EXPECT_EQ(f.stages->AfterNumericFailure(state, 3), std::nullopt);
   EXPECT_TRUE(Shows(f.at_key[0], "при поиске по x3."));
 }

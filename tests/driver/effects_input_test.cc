@@ -10,7 +10,7 @@ namespace driver {
 namespace {
 
 using engine::Real;
-using screen::TestConsole;
+using support::TestConsole;
 
 // Long enough for the blink or the one-second CTRL+ENTER pause, the next
 // dialog's pauses and its box to open before its first key.
@@ -34,15 +34,15 @@ TEST(EffectsInputStage, CtrlEnterInTheSecondDialogSkipsTheRestAndTakesAllDefault
   state.ParameterTable.row(3) = {Real::Constant(-1), Real::Constant(1)};
   // The intro lasts about twelve seconds; the menu then waits for keys.
   sc.StartKeysAt(20000);
-  sc.ExtendedKey(screen::kScanDown);
-  sc.Key(screen::kEnter);
+  sc.ExtendedKey(console::kScanDown);
+  sc.Key(console::kEnter);
   NextScreen(sc);
   sc.Entry("1");  // row 1: left 1, right 2
   sc.Entry("2");
   NextScreen(sc);
   sc.Entry("3");  // row 2: left 3, then CTRL+ENTER on the right limit
   std::int64_t ctrl_enter_ms = sc.next_key_ms;
-  sc.Key(screen::kCtrlEnter);
+  sc.Key(console::kCtrlEnter);
 
   EffectsInputStage(sc.console, state);
 
@@ -61,7 +61,7 @@ TEST(EffectsInputStage, FourDialogsFillTheTableInPlace) {
   state.IntroShown = true;
   state.ParameterTable = engine::DefaultParameterTable();
   sc.StartKeysAt(3000);
-  sc.Key(screen::kEnter);
+  sc.Key(console::kEnter);
   const char* entries[4][2] = {{"-1", "1"}, {"", "5"}, {"-3.5", ""}, {"0.5", "0.01"}};
   for (const auto& dialog : entries) {
     NextScreen(sc);

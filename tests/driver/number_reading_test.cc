@@ -40,7 +40,7 @@ int TextCount() {
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
 std::optional<Extended> PlainValue(const std::string& text) {
-  const std::optional<screen::DecimalNumber> number = screen::ParseRealNumber(text);
+  const std::optional<console::DecimalNumber> number = console::ParseRealNumber(text);
   if (!number) return std::nullopt;
   return engine::TruncateToExtended(number->negative, number->digits, number->exponent10);
 }

@@ -21,7 +21,7 @@ using engine::Real;
 
 // Builds a dump from the rows given (row number, text); other rows empty.
 std::string Page(const std::vector<std::pair<int, std::string>>& rows) {
-  std::vector<std::string> lines(screen::kRows);
+  std::vector<std::string> lines(console::kRows);
   for (const auto& [row, text] : rows) lines[static_cast<std::size_t>(row - 1)] = text;
   std::string out;
   for (const std::string& line : lines) out += line + "\n";
@@ -44,9 +44,9 @@ class PlainModeTest : public ::testing::Test {
     state.EffectsMode = false;
     c.backend.on_clear = [this] { pages.push_back(c.Dump()); };
   }
-  void Type(std::string_view utf8) { c.backend.PressText(screen::ToCp866(utf8)); }
+  void Type(std::string_view utf8) { c.backend.PressText(console::ToCp866(utf8)); }
 
-  screen::TestConsole c;
+  support::TestConsole c;
   std::unique_ptr<ModeStages> stages = MakePlainStages(c.console);
   ProgramState state;
   std::vector<std::string> pages;  // the screen as it stood before each clear
@@ -56,7 +56,7 @@ TEST_F(PlainModeTest, ChoiceScreenInGreyOnBlack) {
   c.console.SetInk(14);
   c.console.SetBackground(1);
   Type("1\r");
-  EXPECT_THROW(stages->Input(state), screen::InputClosed);  // no parameters typed
+  EXPECT_THROW(stages->Input(state), console::InputClosed);  // no parameters typed
   ASSERT_EQ(pages.size(), 2u);  // before the choice screen, and the choice screen
   std::vector<std::pair<int, std::string>> rows = kChoiceRows;
   rows.push_back({17, "  Ваш выбор...1"});
@@ -69,7 +69,7 @@ TEST_F(PlainModeTest, ChoiceScreenInGreyOnBlack) {
 
 TEST_F(PlainModeTest, ChoiceIsAskedAgainInPlaceUntilOneTwoOrThree) {
   Type("4\r0\r-1\r257\rabc\r2 abc 3\r");
-  EXPECT_THROW(stages->Input(state), screen::InputClosed);
+  EXPECT_THROW(stages->Input(state), console::InputClosed);
   ASSERT_GE(pages.size(), 2u);
   std::vector<std::pair<int, std::string>> rows = kChoiceRows;
   rows.push_back({17, "  Ваш выбор...2 abc 3"});  // every refusal erased; row 18 untouched
@@ -95,7 +95,7 @@ TEST_F(PlainModeTest, RefusedAnswersAreToldOneLineEach) {
 
 TEST_F(PlainModeTest, EmptyLineAtTheChoiceMovesDownAndKeepsWaiting) {
   Type("\r3\r");
-  EXPECT_THROW(stages->Input(state), screen::InputClosed);
+  EXPECT_THROW(stages->Input(state), console::InputClosed);
   ASSERT_GE(pages.size(), 2u);
   std::vector<std::pair<int, std::string>> rows = kChoiceRows;
   rows.push_back({17, "  Ваш выбор..."});
@@ -106,7 +106,7 @@ TEST_F(PlainModeTest, EmptyLineAtTheChoiceMovesDownAndKeepsWaiting) {
 
 TEST_F(PlainModeTest, InputClosedWhileTheChoiceIsAsked) {
   Type("5\r");
-  EXPECT_THROW(stages->Input(state), screen::InputClosed);
+  EXPECT_THROW(stages->Input(state), console::InputClosed);
   EXPECT_EQ(c.Text(17, 1, 20), "  Ваш выбор...      ");
   EXPECT_EQ(c.console.CursorColumn(), 15);
   EXPECT_EQ(c.console.CursorRow(), 17);
@@ -264,7 +264,7 @@ TEST_F(PlainModeTest, ReportShowsHugeValuesInExponentFormOnTheirRows) {
                            {12, "    y_min = 1.000000000E+0037"},
                            {14, "   dx = 3.000000000001E+0036"},  // the real nearest 3e36
                            {17, " всего итераций: 0"}}) {
-    EXPECT_EQ(c.Text(row, 1, 40), text + std::string(40 - screen::ToCp866(text).size(), ' '));
+    EXPECT_EQ(c.Text(row, 1, 40), text + std::string(40 - console::ToCp866(text).size(), ' '));
   }
 }
 
@@ -419,7 +419,7 @@ TEST_F(PlainFlowTest, OverflowInX3StopsTheSearchWithExitCode3) {
 
 TEST_F(PlainFlowTest, InputEndingAtAPromptEndsTheCycle) {
   Type("1\r-10\r10\r");
-  EXPECT_THROW(Run(), screen::InputClosed);
+  EXPECT_THROW(Run(), console::InputClosed);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(SearchCycleTest, TwoSearchesContinueTheIterationCount) {
   EXPECT_EQ(stages.log,
             (std::vector<std::string>{"Input", "SearchScreen", "Clock", "AfterSearch", "Input",
                                       "SearchScreen", "Clock", "AfterSearch"}));
-  const golden::DefaultSearch& g = golden::kFunction1;
+  const support::DefaultSearch& g = support::kFunction1;
   EXPECT_EQ(stages.iterations, (std::vector<std::int32_t>{g.iterations, 2 * g.iterations}));
   // Candidates are counted afresh for each search.
   EXPECT_EQ(stages.candidates_at_input[1], (std::array<std::uint16_t, 3>{0, 0, 0}));
@@ -159,7 +159,7 @@ TEST(SearchCycleTest, PlainModeReportsNothing) {
   stages.after_search = {0};
   EXPECT_EQ(RunSearchCycle(state, stages), 0);
   EXPECT_EQ(stages.host.reports, 0);
-  EXPECT_EQ(state.SearchState.IterationCount, golden::kFunction1.iterations);
+  EXPECT_EQ(state.SearchState.IterationCount, support::kFunction1.iterations);
 }
 
 TEST(SearchCycleTest, InterruptionDuringXTwoStartsANewCycle) {
@@ -176,10 +176,11 @@ TEST(SearchCycleTest, InterruptionDuringXTwoStartsANewCycle) {
                                       "Input", "SearchScreen", "Clock", "AfterSearch"}));
   const engine::SearchState& at = stages.at_interruption;
   EXPECT_EQ(at.Coordinate, 2);
-  EXPECT_EQ(Digits(at.x(1)), golden::kFunction1.x[0]);
+  EXPECT_EQ(Digits(at.x(1)), support::kFunction1.x[0]);
   EXPECT_EQ(at.x(2), R(-10));  // the left limit: x2's bracket lies further on
   EXPECT_EQ(at.x(3), R(1));
-  EXPECT_EQ(stages.iterations, (std::vector<std::int32_t>{47, 47 + golden::kFunction1.iterations}));
+  EXPECT_EQ(stages.iterations,
+            (std::vector<std::int32_t>{47, 47 + support::kFunction1.iterations}));
 }
 
 TEST(SearchCycleTest, InterruptionCanEndTheProgram) {

@@ -61,13 +61,13 @@ TEST(ChooseScanStepTest, EqualLimitsFail) {
 // run scans with the coordinates before it found and those after it 1).
 TEST(DescentTest, DefaultSearches) {
   struct Case {
-    const golden::DefaultSearch& figures;
+    const support::DefaultSearch& figures;
     std::array<Extended, 3> bracket_near;
     Extended bracket_within;
   };
-  for (const Case& c : {Case{golden::kFunction1, {0.98L, 1.98L, 2.98L}, 1e-9L},
-                        Case{golden::kFunction3, {0.48L, 1.66L, 0.80L}, 0.01L}}) {
-    const golden::DefaultSearch& g = c.figures;
+  for (const Case& c : {Case{support::kFunction1, {0.98L, 1.98L, 2.98L}, 1e-9L},
+                        Case{support::kFunction3, {0.48L, 1.66L, 0.80L}, 0.01L}}) {
+    const support::DefaultSearch& g = c.figures;
     SCOPED_TRACE(g.function);
     Search search;
     ASSERT_EQ(search.Run(g.function), RunOutcome::kCompleted);

@@ -35,7 +35,7 @@ TEST(ScanCoordinateTest, NoReportsWithoutEffects) {
   search.report_progress = false;
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
   EXPECT_TRUE(search.host.reports.empty());
-  EXPECT_EQ(search.state.IterationCount, golden::kFunction1.iterations);
+  EXPECT_EQ(search.state.IterationCount, support::kFunction1.iterations);
 }
 
 TEST(ScanCoordinateTest, ReportsCarryScanAndWalkSteps) {
@@ -90,7 +90,7 @@ TEST(ScanCoordinateTest, KeyBeforeTheRunIsFlushed) {
   Search search;
   search.host.key = true;
   EXPECT_EQ(search.Run(1), RunOutcome::kCompleted);
-  EXPECT_EQ(search.state.IterationCount, golden::kFunction1.iterations);
+  EXPECT_EQ(search.state.IterationCount, support::kFunction1.iterations);
 }
 
 TEST(ScanCoordinateTest, KeyDuringAWalkIsSeenAtTheNextScanStep) {
@@ -103,7 +103,7 @@ TEST(ScanCoordinateTest, KeyDuringAWalkIsSeenAtTheNextScanStep) {
   // The walk ran to its end and offered its candidate; then one scan step.
   EXPECT_EQ(search.state.IterationCount, 47);
   EXPECT_EQ(search.state.CandidateCount[0], 1);
-  EXPECT_EQ(Digits(search.state.x(1)), golden::kFunction1.x[0]);
+  EXPECT_EQ(Digits(search.state.x(1)), support::kFunction1.x[0]);
   const ProgressReport& last = search.host.reports.back();
   EXPECT_EQ(last.iterations, 47);
   EXPECT_NEAR(last.value, 1.0L, 1e-9L);
@@ -253,9 +253,9 @@ TEST(ScanCoordinateTest, KeyArrivedByABracketEndsTheRunBeforeItsWalk) {
 TEST(ScanCoordinateTest, SecondSearchContinuesTheIterationCount) {
   Search search;
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
-  EXPECT_EQ(search.state.IterationCount, golden::kFunction1.iterations);
+  EXPECT_EQ(search.state.IterationCount, support::kFunction1.iterations);
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
-  EXPECT_EQ(search.state.IterationCount, 2 * golden::kFunction1.iterations);
+  EXPECT_EQ(search.state.IterationCount, 2 * support::kFunction1.iterations);
   EXPECT_EQ(Digits(search.state.x(3)), "2.9999815236042195465");
 }
 

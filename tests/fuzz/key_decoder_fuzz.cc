@@ -151,7 +151,7 @@ void CheckCodes(const std::vector<int>& out) {
 }
 
 // Pushes random bytes in chunks at advancing times.
-void PushRandom(FuzzedDataProvider& in, screen::KeyDecoder& decoder, std::int64_t& now,
+void PushRandom(FuzzedDataProvider& in, terminal::KeyDecoder& decoder, std::int64_t& now,
                 std::vector<int>& out) {
   const int chunks = in.ConsumeIntegralInRange(0, 6);
   for (int i = 0; i < chunks; ++i) {
@@ -167,12 +167,12 @@ void PushRandom(FuzzedDataProvider& in, screen::KeyDecoder& decoder, std::int64_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  screen::KeyDecoder decoder;
+  terminal::KeyDecoder decoder;
   std::vector<int> out;
   std::int64_t now = in.ConsumeIntegralInRange<std::int64_t>(0, 1'000'000);
 
   PushRandom(in, decoder, now, out);
-  now += screen::KeyDecoder::kTimeoutMs + in.ConsumeIntegralInRange(0, 1000);
+  now += terminal::KeyDecoder::kTimeoutMs + in.ConsumeIntegralInRange(0, 1000);
   decoder.Tick(now, out);
   CheckCodes(out);
   if (decoder.PendingTimeoutMs(now) != -1) Fail("bytes still pending after the timeout", out);
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (at < known.bytes.size()) {
       if (out.size() != mark) Fail("codes before the known sequence was complete", out);
       // The next piece arrives before the Escape timeout runs out.
-      now += in.ConsumeIntegralInRange(0, screen::KeyDecoder::kTimeoutMs - 1);
+      now += in.ConsumeIntegralInRange(0, terminal::KeyDecoder::kTimeoutMs - 1);
     }
   }
   const std::vector<int> got(out.begin() + static_cast<std::ptrdiff_t>(mark), out.end());
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   PushRandom(in, decoder, now, out);
-  decoder.Tick(now + screen::KeyDecoder::kTimeoutMs, out);
+  decoder.Tick(now + terminal::KeyDecoder::kTimeoutMs, out);
   CheckCodes(out);
   return 0;
 }

@@ -50,7 +50,7 @@ bool SameStored(const std::optional<engine::Real>& got, const fuzz::StoredValue&
 }
 
 // What the plain prompts do with a number the reader accepted.
-std::optional<long double> ValueOf(const std::optional<screen::DecimalNumber>& number) {
+std::optional<long double> ValueOf(const std::optional<console::DecimalNumber>& number) {
   if (!number) return std::nullopt;
   return engine::TruncateToExtended(number->negative, number->digits, number->exponent10);
 }
@@ -59,7 +59,7 @@ void CheckReal(std::string_view text) {
   static const std::regex kGrammar("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
   const std::string copy(text);
   const bool grammatical = std::regex_match(copy, kGrammar);
-  const std::optional<long double> parsed = ValueOf(screen::ParseRealNumber(text));
+  const std::optional<long double> parsed = ValueOf(console::ParseRealNumber(text));
   if (parsed.has_value() != grammatical) {
     Fail(grammatical ? "a real of the grammar refused" : "a real outside the grammar accepted",
          text);
@@ -84,7 +84,7 @@ void CheckWhole(std::string_view text) {
       if (v >= INT32_MIN && v <= INT32_MAX) want = v;
     }
   }
-  const std::optional<int> got = screen::ParseWholeNumber(text);
+  const std::optional<int> got = console::ParseWholeNumber(text);
   if (got.has_value() != want.has_value() || (got && *got != *want)) {
     Fail("a whole number read wrongly", text);
   }
@@ -97,11 +97,11 @@ void CheckLineReader(std::string_view text) {
   }
   const std::string_view line = text;
   const std::size_t begin = line.find_first_not_of(' ');
-  screen::TestConsole console;
+  support::TestConsole console;
   console.backend.PressText(text);
-  console.backend.PressKey(screen::kEnter);
-  screen::LineReader reader(console.console);
-  if (text.size() > screen::LineReader::kMaxLine) {
+  console.backend.PressKey(console::kEnter);
+  console::LineReader reader(console.console);
+  if (text.size() > console::LineReader::kMaxLine) {
     // A line longer than the reader holds is refused whatever it holds.
     if (reader.ReadRealNumber().has_value()) Fail("an over-long line read as an answer", text);
     return;
@@ -110,7 +110,7 @@ void CheckLineReader(std::string_view text) {
     // Only blanks: the reader goes on to the next line, and the input ends.
     try {
       reader.ReadRealNumber();
-    } catch (const screen::InputClosed&) {
+    } catch (const console::InputClosed&) {
       return;
     }
     Fail("a blank line read as an answer", text);
@@ -118,7 +118,7 @@ void CheckLineReader(std::string_view text) {
   std::size_t end = line.find(' ', begin);
   if (end == std::string_view::npos) end = line.size();
   const std::optional<long double> want =
-      ValueOf(screen::ParseRealNumber(line.substr(begin, end - begin)));
+      ValueOf(console::ParseRealNumber(line.substr(begin, end - begin)));
   const std::optional<long double> got = ValueOf(reader.ReadRealNumber());
   if (got.has_value() != want.has_value() || (got && !(*got == *want))) {
     Fail("the line reader answered otherwise than the parser for the first run", text);

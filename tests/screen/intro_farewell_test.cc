@@ -12,11 +12,14 @@
 namespace screen {
 namespace {
 
+using console::kColumns;
+using console::kRows;
+
 // The ChoiceBox on black with the rows of function 1 in yellow on green.
-void ExpectChoiceBoxWithFunction1Highlighted(const Screen& s) {
+void ExpectChoiceBoxWithFunction1Highlighted(const console::Screen& s) {
   for (int y = 1; y <= kRows; ++y) {
     for (int x = 1; x <= kColumns; ++x) {
-      const Cell& cell = s.at(x, y);
+      const console::Cell& cell = s.at(x, y);
       const bool in_box = x >= 20 && x <= 59 && y >= 5 && y <= 21;
       const bool highlighted = x >= 23 && x <= 56 && y >= 7 && y <= 9;
       EXPECT_EQ(cell.ch, in_box ? StoredChar(ChoiceBox(), x, y) : ' ') << x << "," << y;
@@ -29,7 +32,7 @@ void ExpectChoiceBoxWithFunction1Highlighted(const Screen& s) {
 }
 
 TEST(Intro, FlashesThenBannersThenTheMenuOnce) {
-  TestConsole t;
+  support::TestConsole t;
   std::vector<int> clear_backgrounds;
   t.backend.on_clear = [&] { clear_backgrounds.push_back(t.screen.background()); };
   bool intro_shown = false;
@@ -65,8 +68,8 @@ TEST(Intro, FlashesThenBannersThenTheMenuOnce) {
 TEST(Intro, LaterCallsSkipTheShowButReseed) {
   // Two consoles whose generators have come different ways reach the same
   // state once the call has reseeded them from the same time of day.
-  TestConsole a;
-  TestConsole b;
+  support::TestConsole a;
+  support::TestConsole b;
   for (int n = 0; n < 100; ++n) b.console.Random(7);
   bool intro_shown = true;
   ShowIntroAndChoiceBox(a.console, intro_shown);
@@ -80,11 +83,11 @@ TEST(Intro, LaterCallsSkipTheShowButReseed) {
 }
 
 TEST(Farewell, BlanksColumns5To76OfRows1To23AndDropsKeys) {
-  TestConsole t;
+  support::TestConsole t;
   t.FillWithMarker();
   t.backend.PressKey('a', 100);
-  t.backend.PressExtendedKey(kScanDown, 400);
-  t.backend.PressKey(kEnter, 1000);
+  t.backend.PressExtendedKey(console::kScanDown, 400);
+  t.backend.PressKey(console::kEnter, 1000);
   t.console.SetBackground(6);  // the brown that confirming the menu choice leaves
   Farewell(t.console);
 
@@ -110,7 +113,7 @@ TEST(Farewell, BlanksColumns5To76OfRows1To23AndDropsKeys) {
 }
 
 TEST(Farewell, FirstRingIsTheOutlineAndTheLastTheCentre) {
-  TestConsole t;
+  support::TestConsole t;
   t.FillWithMarker();
   std::vector<std::set<std::pair<int, int>>> rings;  // cells written by each ring
   t.backend.on_wait = [&](int ms) {

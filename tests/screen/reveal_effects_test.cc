@@ -15,9 +15,12 @@
 namespace screen {
 namespace {
 
+using console::kColumns;
+using console::kRows;
+
 using CellSet = std::set<std::pair<int, int>>;
 
-CellSet Drawn(const TestConsole& t) {
+CellSet Drawn(const support::TestConsole& t) {
   CellSet cells;
   for (int y = 1; y <= kRows; ++y) {
     for (int x = 1; x <= kColumns; ++x) {
@@ -37,10 +40,10 @@ CellSet Rectangle(int x1, int x2, int y1, int y2) {
 
 // Ink of every cell of a row as hex digits; "." where the character is a
 // space, whose ink the effects leave as it happens to be.
-std::string InkMap(const Screen& s, int row, int first, int last) {
+std::string InkMap(const console::Screen& s, int row, int first, int last) {
   std::string map;
   for (int x = first; x <= last; ++x) {
-    const Cell& c = s.at(x, row);
+    const console::Cell& c = s.at(x, row);
     map += c.ch == ' ' ? '.' : "0123456789ABCDEF"[c.ink];
   }
   return map;
@@ -48,7 +51,7 @@ std::string InkMap(const Screen& s, int row, int first, int last) {
 
 // Checks rows top.. of the screen against the expected text and ink maps in
 // columns first..last, and that those cells are on blue.
-void ExpectBox(const TestConsole& t, int first, int last, int top,
+void ExpectBox(const support::TestConsole& t, int first, int last, int top,
                const std::vector<std::string>& text, const std::vector<std::string>& ink) {
   ASSERT_EQ(text.size(), ink.size());
   for (std::size_t k = 0; k < text.size(); ++k) {
@@ -60,7 +63,7 @@ void ExpectBox(const TestConsole& t, int first, int last, int top,
 }
 
 // Every cell outside the rectangle is a black space.
-void ExpectBlackOutside(const Screen& s, int x1, int x2, int y1, int y2) {
+void ExpectBlackOutside(const console::Screen& s, int x1, int x2, int y1, int y2) {
   for (int y = 1; y <= kRows; ++y) {
     for (int x = 1; x <= kColumns; ++x) {
       if (x >= x1 && x <= x2 && y >= y1 && y <= y2) continue;
@@ -71,7 +74,7 @@ void ExpectBlackOutside(const Screen& s, int x1, int x2, int y1, int y2) {
 }
 
 TEST(OpenBox, FirstStepsDrawTheCentreAndTheLastTheWholeScreenButItsEdge) {
-  TestConsole t;
+  support::TestConsole t;
   t.FillWithMarker();
   std::vector<CellSet> after_step;
   std::vector<std::uint64_t> writes;
@@ -100,7 +103,7 @@ TEST(OpenBox, FirstStepsDrawTheCentreAndTheLastTheWholeScreenButItsEdge) {
 }
 
 TEST(OpenBox, HumsFrom20To59HertzWithoutAGapThenFallsSilent) {
-  TestConsole t;
+  support::TestConsole t;
   OpenBox(t.console, Box::kParameterX1);
   EXPECT_EQ(t.backend.tone_offs(), 1);
   const auto& tones = t.backend.tones();
@@ -117,7 +120,7 @@ TEST(OpenBox, HumsFrom20To59HertzWithoutAGapThenFallsSilent) {
 }
 
 TEST(OpenBox, ParameterBoxForX2) {
-  TestConsole t;
+  support::TestConsole t;
   t.FillWithMarker();
   OpenBox(t.console, Box::kParameterX2);
   ExpectBlackOutside(t.screen, 25, 54, 6, 19);
@@ -177,7 +180,7 @@ TEST(OpenBox, EachBoxNumberOpensItsPicture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
-    TestConsole t;
+    support::TestConsole t;
     t.FillWithMarker();
     OpenBox(t.console, static_cast<Box>(c.box));
     const StoredPicture& p = c.picture();
@@ -206,7 +209,7 @@ TEST(OpenBox, ParameterDialogBoxOfEachRow) {
 }
 
 TEST(OpenBox, WhatNextBoxOnAnOtherwiseBlackScreen) {
-  TestConsole t;
+  support::TestConsole t;
   t.FillWithMarker();
   OpenBox(t.console, Box::kWhatNext);
   ExpectBlackOutside(t.screen, 20, 59, 8, 16);
@@ -236,7 +239,7 @@ TEST(OpenBox, WhatNextBoxOnAnOtherwiseBlackScreen) {
 }
 
 TEST(OpenBox, ChoiceBoxShowsEveryNonRussianCharacterInLightGrey) {
-  TestConsole t;
+  support::TestConsole t;
   OpenBox(t.console, Box::kChoice);
   EXPECT_EQ(InkMap(t.screen, 5, 20, 59), "99999999999.FFFFFFFF.FFFFFFF.99999999999");
   EXPECT_EQ(t.Text(7, 20, 59), "║              exp(x1 + x2 + x3)       ║");
@@ -250,7 +253,7 @@ TEST(OpenBox, ChoiceBoxShowsEveryNonRussianCharacterInLightGrey) {
 // Replays the draws of a curtain on a console whose generator is in the same
 // state: one fall of 1-3 rows per column per pass, in column order.
 std::vector<std::array<int, kColumns + 1>> CurtainDepths() {
-  TestConsole twin;
+  support::TestConsole twin;
   std::vector<std::array<int, kColumns + 1>> passes;
   std::array<int, kColumns + 1> depth{};
   for (int k = 1; k <= 17; ++k) {
@@ -270,7 +273,7 @@ TEST(PresentPicture, EachColumnFallsByItsOwnDrawsAndRow25WaitsForTheCurtain) {
        {Case{1, Banner1, 1, 14}, Case{2, Banner2, 2, 10}, Case{3, Banner3, 3, 11}}) {
     SCOPED_TRACE(b.picture);
     const auto depths = CurtainDepths();
-    TestConsole t;
+    support::TestConsole t;
     t.FillWithMarker();
     int pass = 0;
     bool some_reached_row_25 = false;
@@ -319,7 +322,7 @@ TEST(PresentPicture, EachColumnFallsByItsOwnDrawsAndRow25WaitsForTheCurtain) {
 }
 
 TEST(PresentPicture, PlaysSeventeenRisingTonesOf120Ms) {
-  TestConsole t;
+  support::TestConsole t;
   PresentPicture(t.console, Picture::kHelp, 1);
   const auto& tones = t.backend.tones();
   ASSERT_EQ(tones.size(), 17u);
@@ -331,7 +334,7 @@ TEST(PresentPicture, PlaysSeventeenRisingTonesOf120Ms) {
 }
 
 // Column of the first cell of a row whose text starts with the UTF-8 needle.
-int Find(const TestConsole& t, int row, std::string_view needle) {
+int Find(const support::TestConsole& t, int row, std::string_view needle) {
   for (int x = 1; x <= kColumns; ++x) {
     if (t.Text(row, x, kColumns).starts_with(needle)) return x;
   }
@@ -339,7 +342,7 @@ int Find(const TestConsole& t, int row, std::string_view needle) {
 }
 
 TEST(PresentPicture, SearchScreenShowsTheChosenFormulaInWhite) {
-  TestConsole t;
+  support::TestConsole t;
   PresentPicture(t.console, Picture::kSearchScreen, 2);
   EXPECT_EQ(t.Text(2, 36, 52), "  x1 + x2 + x3   ");
   EXPECT_EQ(t.Text(4, 34, 54), "    x1 * x2 * x3     ");
@@ -360,7 +363,7 @@ TEST(PresentPicture, SearchScreenInkRule) {
   for (int c = 1; c <= kColumns; ++c) shallowest = std::min(shallowest, depths.back()[c]);
   ASSERT_GE(shallowest, 22) << "this generator leaves part of the screen undrawn";
 
-  TestConsole t;
+  support::TestConsole t;
   t.FillWithMarker();
   PresentPicture(t.console, Picture::kSearchScreen, 3);
   struct Case {
@@ -385,7 +388,7 @@ TEST(PresentPicture, SearchScreenInkRule) {
 }
 
 TEST(PresentPicture, HelpBoxInkRule) {
-  TestConsole t;
+  support::TestConsole t;
   PresentPicture(t.console, Picture::kHelp, 1);
   EXPECT_EQ(t.Text(4, 10, 71), "╔═════════════ ЧТО ЭТО БЫЛО? или Небольшой help ═════════════╗");
   struct Case {
@@ -406,7 +409,7 @@ TEST(PresentPicture, HelpBoxInkRule) {
 
 // Replays DissolveArea's random phase: the column is drawn before the row.
 std::vector<std::pair<int, int>> DissolveDraws(int x1, int x2, int y1, int y2) {
-  TestConsole twin;
+  support::TestConsole twin;
   std::vector<std::pair<int, int>> cells;
   for (int n = 0; n < 181; ++n) {
     const int x = x1 + twin.console.Random(x2 - x1 + 1);
@@ -424,21 +427,22 @@ TEST(DissolveArea, RandomCellsOneByOneThenTheWholeArea) {
   for (const Case& c : {Case{2, 10, 10, WhatNextBox}, Case{1, 12, 14, ChoiceBox}}) {
     SCOPED_TRACE(c.menu);
     const auto draws = DissolveDraws(23, 56, c.y1, c.y2);
-    TestConsole t;
+    support::TestConsole t;
     OpenBox(t.console, c.menu == 1 ? Box::kChoice : Box::kWhatNext);
-    const Screen before = t.screen;
+    const console::Screen before = t.screen;
     std::size_t n = 0;
     t.backend.on_wait = [&](int ms) {
       EXPECT_EQ(ms, 3);
       const auto [x, y] = draws[n++];
-      EXPECT_EQ(t.screen.at(x, y), (Cell{StoredChar(c.box(), x, y), 14, 2})) << n;
+      EXPECT_EQ(t.screen.at(x, y), (console::Cell{StoredChar(c.box(), x, y), 14, 2})) << n;
     };
     DissolveArea(t.console, static_cast<Menu>(c.menu), 23, 56, c.y1, c.y2, 2, 14, 3);
     EXPECT_EQ(n, 181u);
     for (int y = 1; y <= kRows; ++y) {
       for (int x = 1; x <= kColumns; ++x) {
         const bool inside = x >= 23 && x <= 56 && y >= c.y1 && y <= c.y2;
-        const Cell expected = inside ? Cell{StoredChar(c.box(), x, y), 14, 2} : before.at(x, y);
+        const console::Cell expected =
+            inside ? console::Cell{StoredChar(c.box(), x, y), 14, 2} : before.at(x, y);
         EXPECT_EQ(t.screen.at(x, y), expected) << x << "," << y;
       }
     }
@@ -446,7 +450,7 @@ TEST(DissolveArea, RandomCellsOneByOneThenTheWholeArea) {
 }
 
 TEST(DissolveArea, WithoutDelayBothPhasesRunAndNoTimePasses) {
-  TestConsole t;
+  support::TestConsole t;
   OpenBox(t.console, Box::kWhatNext);
   const std::int64_t waited = t.backend.waited_ms();
   const std::uint64_t revision = t.screen.revision();
@@ -454,7 +458,7 @@ TEST(DissolveArea, WithoutDelayBothPhasesRunAndNoTimePasses) {
   EXPECT_EQ(t.backend.waited_ms(), waited);
   EXPECT_EQ(t.screen.revision() - revision, 181u + 34u);
   for (int x = 23; x <= 56; ++x) {
-    EXPECT_EQ(t.screen.at(x, 12), (Cell{StoredChar(WhatNextBox(), x, 12), 12, 4})) << x;
+    EXPECT_EQ(t.screen.at(x, 12), (console::Cell{StoredChar(WhatNextBox(), x, 12), 12, 4})) << x;
   }
   EXPECT_EQ(t.screen.ink(), 12);
   EXPECT_EQ(t.screen.background(), 4);

@@ -14,14 +14,14 @@ namespace screen {
 namespace {
 
 std::uint8_t Cp(std::string_view utf8_character) {
-  return static_cast<std::uint8_t>(ToCp866(utf8_character).at(0));
+  return static_cast<std::uint8_t>(console::ToCp866(utf8_character).at(0));
 }
 
 // Columns first..last of console row y of a picture, as UTF-8.
 std::string Cells(const StoredPicture& picture, int first, int last, int y) {
   std::string bytes;
   for (int x = first; x <= last; ++x) bytes.push_back(static_cast<char>(StoredChar(picture, x, y)));
-  return FromCp866(bytes);
+  return console::FromCp866(bytes);
 }
 
 struct Anchor {
@@ -219,7 +219,7 @@ TEST(ScreenStore, NameBannerLettersKeepToTheirRowsAndColumns) {
       for (int column = first; column <= last; ++column) {
         std::uint8_t ch = StoredChar(Banner3(), column + 8, row + 6);
         if (ch == ' ') continue;
-        Extent& e = letters[FromCp866(std::string(1, static_cast<char>(ch)))];
+        Extent& e = letters[console::FromCp866(std::string(1, static_cast<char>(ch)))];
         e.top = std::min(e.top, row);
         e.bottom = std::max(e.bottom, row);
         e.left = std::min(e.left, column);

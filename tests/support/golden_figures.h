@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace golden {
+namespace support {
 
 struct DefaultSearch {
   int function;
@@ -35,6 +35,6 @@ inline constexpr DefaultSearch kFunction3{
     "2.3358170480984596917e-06",
     {47, 28, 40}};
 
-}  // namespace golden
+}  // namespace support
 
 #endif  // SPIRAL_TESTS_SUPPORT_GOLDEN_FIGURES_H_

@@ -2,14 +2,18 @@
 
 #include "console/cp866.h"
 
-namespace screen {
+namespace support {
 
-TestBackend::TestBackend(TimeOfDay start) : start_(start) {}
+using console::kColumns;
+using console::kLightRed;
+using console::kRows;
+
+TestBackend::TestBackend(console::TimeOfDay start) : start_(start) {}
 
 void TestBackend::PressKey(int code, std::int64_t at_ms) { keys_.push_back({code, at_ms, -1}); }
 
 void TestBackend::PressExtendedKey(int scan_code, std::int64_t at_ms) {
-  PressKey(kExtendedPrefix, at_ms);
+  PressKey(console::kExtendedPrefix, at_ms);
   PressKey(scan_code, at_ms);
 }
 
@@ -54,7 +58,7 @@ int TestBackend::ReadKey() {
   if (keys_.empty() && !typed_.empty()) ReleaseTyped();
   if (keys_.empty()) {
     if (endless_key_ >= 0) return endless_key_;
-    throw InputClosed();
+    throw console::InputClosed();
   }
   ScriptedKey key = keys_.front();
   keys_.pop_front();
@@ -97,18 +101,18 @@ void TestBackend::BeforeClear() {
   ++clears_;
 }
 
-TimeOfDay TestBackend::Now() {
-  std::int64_t t = (HundredthsOfDay(start_) + now_ms_ / 10) % kHundredthsPerDay;
-  return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60),
-                   static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
+console::TimeOfDay TestBackend::Now() {
+  std::int64_t t = (console::HundredthsOfDay(start_) + now_ms_ / 10) % console::kHundredthsPerDay;
+  return console::TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60),
+                            static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
 }
 
-std::string TestConsole::Row(int row) const { return FromCp866(screen.RowText(row)); }
+std::string TestConsole::Row(int row) const { return console::FromCp866(screen.RowText(row)); }
 
 std::string TestConsole::Text(int row, int first, int last) const {
   std::string bytes = screen.RowText(row);
-  return FromCp866(bytes.substr(static_cast<std::size_t>(first - 1),
-                                static_cast<std::size_t>(last - first + 1)));
+  return console::FromCp866(bytes.substr(static_cast<std::size_t>(first - 1),
+                                         static_cast<std::size_t>(last - first + 1)));
 }
 
 std::string TestConsole::Dump() const {
@@ -116,7 +120,7 @@ std::string TestConsole::Dump() const {
   for (int row = 1; row <= kRows; ++row) {
     std::string bytes = screen.RowText(row);
     while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
-    out += FromCp866(bytes);
+    out += console::FromCp866(bytes);
     out += '\n';
   }
   return out;
@@ -142,7 +146,7 @@ void TestConsole::ExtendedKey(int scan_code) {
 
 void TestConsole::Entry(std::string_view text) {
   for (char ch : text) Key(static_cast<unsigned char>(ch));
-  Key(kEnter);
+  Key(console::kEnter);
 }
 
 void TestConsole::FillWithMarker() {
@@ -175,4 +179,4 @@ void TestConsole::MarkRows(int first, int last) {
   screen.SetBackground(background);
 }
 
-}  // namespace screen
+}  // namespace support

@@ -18,7 +18,7 @@
 #include "console/console.h"
 #include "console/screen_model.h"
 
-namespace screen {
+namespace support {
 
 struct ToneEvent {
   int hertz = 0;
@@ -33,10 +33,10 @@ struct StillWaiting : std::runtime_error {
   StillWaiting() : std::runtime_error("still waiting for a key at the end of the script") {}
 };
 
-class TestBackend : public ConsoleBackend {
+class TestBackend : public console::ConsoleBackend {
  public:
   // The virtual clock starts at this time of day.
-  explicit TestBackend(TimeOfDay start = {12, 0, 0, 0});
+  explicit TestBackend(console::TimeOfDay start = {12, 0, 0, 0});
 
   // A key code that becomes available at virtual time at_ms.
   void PressKey(int code, std::int64_t at_ms = 0);
@@ -57,7 +57,7 @@ class TestBackend : public ConsoleBackend {
   // to a flush, and the virtual clock runs exactly as long as the program's
   // own pauses.
   void Type(int code) { typed_.push_back({code, -1}); }
-  void TypeExtended(int scan_code) { typed_.push_back({kExtendedPrefix, scan_code}); }
+  void TypeExtended(int scan_code) { typed_.push_back({console::kExtendedPrefix, scan_code}); }
   std::size_t typed_left() const { return typed_.size(); }
 
   // Hooks, called when set.
@@ -91,7 +91,7 @@ class TestBackend : public ConsoleBackend {
   void ToneOn(int hertz) override;
   void ToneOff() override;
   void Wait(int ms) override;
-  TimeOfDay Now() override;
+  console::TimeOfDay Now() override;
   void BeforeClear() override;
   void Show() override;
   bool FrameDue() override { return frame_due; }
@@ -109,7 +109,7 @@ class TestBackend : public ConsoleBackend {
   bool FrontReady() const;
   void ReleaseTyped();
 
-  TimeOfDay start_;
+  console::TimeOfDay start_;
   std::int64_t now_ms_ = 0;
   std::int64_t waited_ms_ = 0;
   long polls_ = 0;
@@ -127,10 +127,10 @@ class TestBackend : public ConsoleBackend {
 // A Screen, a TestBackend and the Console over them, with the ways a test
 // reads the screen and scripts keys one after another.
 struct TestConsole {
-  explicit TestConsole(TimeOfDay start = {12, 0, 0, 0}) : backend(start) {}
-  Screen screen;
+  explicit TestConsole(console::TimeOfDay start = {12, 0, 0, 0}) : backend(start) {}
+  console::Screen screen;
   TestBackend backend;
-  Console console{backend, screen};
+  console::Console console{backend, screen};
 
   // Row text as UTF-8 (80 characters, trailing blanks kept).
   std::string Row(int row) const;
@@ -163,9 +163,9 @@ struct TestConsole {
   bool IsMarker(int column, int row) const {
     return screen.at(column, row).background == kMarkerBackground;
   }
-  static constexpr int kMarkerBackground = kRed;
+  static constexpr int kMarkerBackground = console::kRed;
 };
 
-}  // namespace screen
+}  // namespace support
 
 #endif  // SPIRAL_TESTS_SUPPORT_TEST_CONSOLE_H_

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace screen {
+namespace terminal {
 namespace {
 
 using ::testing::ElementsAre;
@@ -267,4 +267,4 @@ TEST(KeyDecoderTest, GarbageWithoutFinalByteDoesNotGrowForever) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace terminal

@@ -17,8 +17,11 @@
 #include "terminal/terminal_page_writer.h"
 #include "terminal/terminal_presenter.h"
 
-namespace screen {
+namespace terminal {
 namespace {
+
+using console::kColumns;
+using console::kRows;
 
 // The one code point of a glyph's UTF-8 text.
 std::uint32_t CodePoint(std::string_view utf8) {
@@ -65,18 +68,18 @@ class Emulator {
   // Empty when the emulator shows screen with its top-left cell at terminal
   // column 1 + column_offset, row 1 + row_offset; else the first difference.
   // A full block is expected as a blank on its ink's colour.
-  std::string Compare(const Screen& screen, ColourDepth depth, int column_offset = 0,
+  std::string Compare(const console::Screen& screen, ColourDepth depth, int column_offset = 0,
                       int row_offset = 0) const {
     for (int row = 1; row <= kRows; ++row) {
       for (int column = 1; column <= kColumns; ++column) {
         VTermScreenCell got{};
         vterm_screen_get_cell(screen_, VTermPos{row - 1 + row_offset, column - 1 + column_offset},
                               &got);
-        Cell want = screen.at(column, row);
-        if (want.ch == 219) want = Cell{' ', want.ink, want.ink};
+        console::Cell want = screen.at(column, row);
+        if (want.ch == 219) want = console::Cell{' ', want.ink, want.ink};
         std::string where = "column " + std::to_string(column) + " row " + std::to_string(row);
         std::uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
-        if (glyph != CodePoint(Cp866ToUtf8(want.ch)) || got.width != 1) {
+        if (glyph != CodePoint(console::Cp866ToUtf8(want.ch)) || got.width != 1) {
           return where + ": character " + std::to_string(glyph) + ", want byte " +
                  std::to_string(want.ch);
         }
@@ -147,7 +150,7 @@ TEST_P(PresenterDepth, EmulatorShowsTheModelAfterEveryFrame) {
   const auto [depth, erase] = GetParam();
   TerminalPresenter presenter(depth, nullptr, erase);
   Emulator emulator;
-  Screen screen;
+  console::Screen screen;
   std::mt19937 random(866);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int frame = 0; frame < 300; ++frame) {
@@ -200,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, PresenterDepth,
                                             ::testing::Bool()));
 
 // A screen with text in many colours, as the effects mode's pictures are.
-Screen ColourfulScreen() {
-  Screen screen;
+console::Screen ColourfulScreen() {
+  console::Screen screen;
   screen.SetBackground(1);
   screen.Clear();
   for (int row = 1; row <= kRows; ++row) {
@@ -219,7 +222,7 @@ TEST_P(Presenter, UnchangedScreenSendsNothingAndOneCellSendsAFewBytes) {
   for (ColourDepth depth : {ColourDepth::kSixteen, ColourDepth::kTrueColour}) {
     TerminalPresenter presenter(depth, nullptr, GetParam());
     Emulator emulator;
-    Screen screen = ColourfulScreen();
+    console::Screen screen = ColourfulScreen();
     screen.SetCursorVisible(false);
     std::string full;
     presenter.Frame(screen, full);
@@ -245,7 +248,7 @@ TEST_P(Presenter, UnchangedScreenSendsNothingAndOneCellSendsAFewBytes) {
 
 TEST_P(Presenter, NeighboursNeedNoMoveAndColoursAreNotRepeated) {
   TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
-  Screen screen;
+  console::Screen screen;
   screen.SetCursorVisible(false);
   std::string ignored;
   presenter.Frame(screen, ignored);
@@ -272,7 +275,7 @@ TEST_P(Presenter, NeighboursNeedNoMoveAndColoursAreNotRepeated) {
 
 TEST_P(Presenter, AShortGapInTheSameColoursIsWrittenAgainInsteadOfMoved) {
   TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
-  Screen screen;
+  console::Screen screen;
   screen.SetCursorVisible(false);
   std::string bytes;
   presenter.Frame(screen, bytes);
@@ -290,7 +293,7 @@ TEST_P(Presenter, AShortGapInTheSameColoursIsWrittenAgainInsteadOfMoved) {
 TEST_P(Presenter, CursorFollowsTheModelAndHidesWhenAsked) {
   TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
   Emulator emulator;
-  Screen screen;
+  console::Screen screen;
   screen.MoveCursor(7, 9);
   std::string bytes;
   presenter.Frame(screen, bytes);
@@ -314,7 +317,7 @@ TEST_P(Presenter, CursorFollowsTheModelAndHidesWhenAsked) {
 TEST_P(Presenter, InvalidateRepaintsOverWhateverTheTerminalShows) {
   TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
   Emulator emulator;
-  Screen screen = ColourfulScreen();
+  console::Screen screen = ColourfulScreen();
   std::string bytes;
   presenter.Frame(screen, bytes);
   emulator.Feed(bytes);
@@ -345,7 +348,7 @@ TEST_P(PresenterDepth, GrowingWindowIsWrittenDownItsColumns) {
   const auto [depth, erase] = GetParam();
   TerminalPresenter presenter(depth, nullptr, erase);
   Emulator emulator;
-  Screen screen;
+  console::Screen screen;
   screen.SetCursorVisible(false);
   std::string bytes;
   presenter.Frame(screen, bytes);
@@ -404,7 +407,7 @@ TEST_P(Presenter, ScreenStandsWhereTheOriginPutsIt) {
     TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
     presenter.SetOrigin(window.column_offset, window.row_offset);
     Emulator emulator(window.rows, window.columns);
-    Screen screen = ColourfulScreen();
+    console::Screen screen = ColourfulScreen();
     screen.MoveCursor(7, 9);
     std::string bytes;
     presenter.Frame(screen, bytes);
@@ -430,7 +433,7 @@ TEST_P(Presenter, ScreenStandsWhereTheOriginPutsIt) {
   // A resize from 100x30 to 120x40: the whole screen again at the new place.
   TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
   presenter.SetOrigin(10, 2);
-  Screen screen = ColourfulScreen();
+  console::Screen screen = ColourfulScreen();
   std::string bytes;
   presenter.Frame(screen, bytes);
   Emulator emulator(40, 120);
@@ -445,7 +448,7 @@ TEST_P(Presenter, ScreenStandsWhereTheOriginPutsIt) {
 // font's block is smaller than the cell), a bright ink as a bright background.
 TEST_P(Presenter, FullBlockIsABlankOnItsInksColour) {
   TerminalPresenter presenter(ColourDepth::kSixteen, nullptr, GetParam());
-  Screen screen;
+  console::Screen screen;
   screen.SetCursorVisible(false);
   std::string bytes;
   presenter.Frame(screen, bytes);
@@ -469,7 +472,7 @@ TEST_P(Presenter, FullBlockIsABlankOnItsInksColour) {
 // stays a block.
 TEST_P(Presenter, NoColourDepthSendsNoColourCodes) {
   TerminalPresenter presenter(ColourDepth::kNone, nullptr, GetParam());
-  Screen screen = ColourfulScreen();
+  console::Screen screen = ColourfulScreen();
   screen.MoveCursor(5, 5);
   screen.SetInk(0);
   screen.WriteChar(0xDB);
@@ -509,7 +512,7 @@ TEST(PresenterErase, BlanksInOneColourGoOutAsErasesWhereTheyFit) {
   TerminalPresenter writing(ColourDepth::kSixteen, nullptr, false);
   Emulator erased;
   Emulator written;
-  Screen screen = ColourfulScreen();
+  console::Screen screen = ColourfulScreen();
   auto frame = [&](std::string& erase_bytes, std::string& write_bytes) {
     erase_bytes.clear();
     write_bytes.clear();
@@ -565,13 +568,13 @@ TEST(PresenterErase, BlanksInOneColourGoOutAsErasesWhereTheyFit) {
 }
 
 TEST(PageText, RowsUpToTheLastWithTextTrailingBlanksRemoved) {
-  Screen screen;
+  console::Screen screen;
   EXPECT_EQ(PageText(screen), "");
   EXPECT_EQ(LastUsedRow(screen), 0);
   screen.MoveCursor(1, 1);
   screen.WriteText("Hello   ");
   screen.MoveCursor(3, 3);
-  screen.WriteText(ToCp866("Мир ╔═╗"));
+  screen.WriteText(console::ToCp866("Мир ╔═╗"));
   screen.MoveCursor(1, 5);
   screen.SetBackground(1);
   screen.WriteText("   ");  // coloured blanks: no text, but a used row
@@ -584,7 +587,7 @@ TEST(PageText, PagesAreSeparatedByAFormFeedLineAndBlankScreensSkipped) {
   ASSERT_EQ(pipe(fds), 0);
   {
     TerminalPageWriter writer(fds[1]);
-    Screen screen;
+    console::Screen screen;
     writer.Page(screen);  // blank: nothing, and no separator later
     screen.WriteText("one");
     writer.Page(screen);
@@ -614,4 +617,4 @@ TEST(LeaveBytes, RestoreEveryModeAndPutTheCursorBelowTheScreen) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace terminal

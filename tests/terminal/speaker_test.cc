@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace screen {
+namespace terminal {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -157,4 +157,4 @@ TEST_F(SpeakerTest, SpeakerProcessThatDiesOnlySilencesTones) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace terminal

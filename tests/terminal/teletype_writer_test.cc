@@ -15,7 +15,7 @@
 #include "console/screen_model.h"
 #include "terminal/terminal_page_writer.h"
 
-namespace screen {
+namespace terminal {
 namespace {
 
 class Teletype : public ::testing::Test {
@@ -35,11 +35,11 @@ class Teletype : public ::testing::Test {
     for (ssize_t n; (n = read(fds_[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
     return text;
   }
-  void Write(std::string_view utf8) { screen_.WriteText(ToCp866(utf8)); }
+  void Write(std::string_view utf8) { screen_.WriteText(console::ToCp866(utf8)); }
 
   int fds_[2] = {-1, -1};
   std::unique_ptr<TeletypeWriter> writer_;
-  Screen screen_;
+  console::Screen screen_;
 };
 
 TEST_F(Teletype, PromptsAndTypingShowAsTheyHappenAndAddUpToThePage) {
@@ -128,4 +128,4 @@ TEST_F(Teletype, ScrolledRowsAreSentOnceAndPagesAreSeparated) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace terminal

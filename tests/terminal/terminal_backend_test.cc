@@ -25,7 +25,7 @@
 #include "console/cp866.h"
 #include "console/screen_model.h"
 
-namespace screen {
+namespace terminal {
 namespace {
 
 struct Pipe {
@@ -78,7 +78,7 @@ std::chrono::microseconds SpinUntilKey(TerminalBackend& backend,
 TEST(TerminalBackend, PipedBytesArriveAsKeysAndTheirEndClosesTheInput) {
   Pipe input;
   Pipe output;
-  Screen screen;
+  console::Screen screen;
   TerminalBackend backend(screen, input.read_end, output.write_end, nullptr, ColourDepth::kSixteen);
   EXPECT_FALSE(backend.KeyWaiting());
   input.Write("7\r\n\x03");
@@ -100,27 +100,27 @@ TEST(TerminalBackend, PipedBytesArriveAsKeysAndTheirEndClosesTheInput) {
   input.CloseWrite();
   EXPECT_EQ(backend.ReadKey(), 27);
   EXPECT_FALSE(backend.KeyWaiting());  // polling never throws
-  EXPECT_THROW(backend.ReadKey(), InputClosed);
-  EXPECT_THROW(backend.ReadKey(), InputClosed);
+  EXPECT_THROW(backend.ReadKey(), console::InputClosed);
+  EXPECT_THROW(backend.ReadKey(), console::InputClosed);
 }
 
 TEST(TerminalBackend, OutputThatIsNotATerminalGetsPlainTextPages) {
   Pipe input;
   Pipe output;
-  Screen screen;
+  console::Screen screen;
   {
     TerminalBackend backend(screen, input.read_end, output.write_end, nullptr,
                             ColourDepth::kSixteen);
-    Console console(backend, screen);
+    console::Console console(backend, screen);
     console.ClearScreen();  // blank: no page
     console.SetInk(14);
     console.SetBackground(1);
-    console.WriteText(ToCp866("Введите номер функции: "));
+    console.WriteText(console::ToCp866("Введите номер функции: "));
     console.WriteInteger(2);
     console.Wait(0);
     console.ClearScreen();
     console.MoveCursor(3, 2);
-    console.WriteText(ToCp866("Процесс прерван!!!"));
+    console.WriteText(console::ToCp866("Процесс прерван!!!"));
     console.HideCursor();
     input.Write(" ");
     console.ReadKey();  // the program's last key: the final page follows
@@ -147,10 +147,10 @@ TEST(TerminalBackend, SignalIntoAPipeWritesThePageInProgress) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      Screen screen;
+      console::Screen screen;
       TerminalBackend backend(screen, input.read_end, output.write_end, nullptr,
                               ColourDepth::kSixteen);
-      Console console(backend, screen);
+      console::Console console(backend, screen);
       console.WriteText("first");
       console.Wait(0);
       console.ClearScreen();
@@ -171,7 +171,7 @@ TEST(TerminalBackend, SignalIntoAPipeWritesThePageInProgress) {
 TEST(TerminalBackend, WaitBlocksForItsTimeOnTheMonotonicClock) {
   Pipe input;
   Pipe output;
-  Screen screen;
+  console::Screen screen;
   TerminalBackend backend(screen, input.read_end, output.write_end, nullptr, ColourDepth::kSixteen);
   auto start = std::chrono::steady_clock::now();
   backend.Wait(0);
@@ -181,7 +181,7 @@ TEST(TerminalBackend, WaitBlocksForItsTimeOnTheMonotonicClock) {
   EXPECT_LT(after_zero - start, std::chrono::milliseconds(5));
   EXPECT_GE(after_wait - after_zero, std::chrono::milliseconds(30));
   EXPECT_LT(after_wait - after_zero, std::chrono::milliseconds(200));
-  TimeOfDay now = backend.Now();
+  console::TimeOfDay now = backend.Now();
   EXPECT_TRUE(now.hour >= 0 && now.hour < 24 && now.minute < 60 && now.second < 61 &&
               now.hundredths >= 0 && now.hundredths < 100);
 }
@@ -192,10 +192,10 @@ TEST(TerminalBackend, OutputThatCannotBeWrittenFails) {
   Pipe input;
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  Screen screen;
+  console::Screen screen;
   {
     TerminalBackend backend(screen, input.read_end, full, nullptr, ColourDepth::kSixteen);
-    Console console(backend, screen);
+    console::Console console(backend, screen);
     console.WriteText("report");
     try {
       console.ClearScreen();
@@ -235,7 +235,7 @@ class PseudoTerminal : public ::testing::Test {
 };
 
 TEST_F(PseudoTerminal, RawWhileRunningAndEverythingUndoneAtTheEnd) {
-  Screen screen;
+  console::Screen screen;
   std::string shown;
   {
     TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
@@ -249,7 +249,7 @@ TEST_F(PseudoTerminal, RawWhileRunningAndEverythingUndoneAtTheEnd) {
     EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
     EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
 
-    Console console(backend, screen);
+    console::Console console(backend, screen);
     console.MoveCursor(1, 3);
     console.WriteText("prompt: ");
     // Ctrl+C is a key, Ctrl+J and Enter stay apart.
@@ -288,21 +288,21 @@ TEST(TerminalBackendHangUp, EndsPollingAndWaiting) {
     int master = -1;
     int slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    Screen screen;
+    console::Screen screen;
     TerminalBackend backend(screen, slave, slave, nullptr, ColourDepth::kSixteen);
-    Console console(backend, screen);
+    console::Console console(backend, screen);
     console.WriteText("searching");
     console.Wait(0);
     close(master);
     const auto start = std::chrono::steady_clock::now();
     if (waiting) {
-      EXPECT_THROW(console.Wait(2000), InputClosed);
+      EXPECT_THROW(console.Wait(2000), console::InputClosed);
     } else {
-      EXPECT_THROW(SpinUntilKey(backend, std::chrono::seconds(2)), InputClosed);
+      EXPECT_THROW(SpinUntilKey(backend, std::chrono::seconds(2)), console::InputClosed);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << waiting;
     // Every later poll says the same; the end is quiet.
-    EXPECT_THROW(console.KeyWaiting(), InputClosed);
+    EXPECT_THROW(console.KeyWaiting(), console::InputClosed);
     backend.Finish();
     EXPECT_EQ(backend.write_error(), 0);
     close(slave);
@@ -310,9 +310,9 @@ TEST(TerminalBackendHangUp, EndsPollingAndWaiting) {
 }
 
 TEST_F(PseudoTerminal, PollingDrawsAtMostEvery16Ms) {
-  Screen screen;
+  console::Screen screen;
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
-  Console console(backend, screen);
+  console::Console console(backend, screen);
   console.Wait(0);
   Drain(master_, 0);
   console.WriteText("step-1");
@@ -332,9 +332,9 @@ TEST_F(PseudoTerminal, PollingDrawsAtMostEvery16Ms) {
 // screen goes out once the last frame is 16 ms old, and FrameDue says when
 // that is, so that the panel is drawn only then. Show draws at once.
 TEST_F(PseudoTerminal, RefreshDrawsAtMostEvery16MsAndShowAtOnce) {
-  Screen screen;
+  console::Screen screen;
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
-  Console console(backend, screen);
+  console::Console console(backend, screen);
   console.Show();
   Drain(master_, 0);
   EXPECT_FALSE(console.FrameDue());
@@ -360,9 +360,9 @@ TEST_F(PseudoTerminal, RefreshDrawsAtMostEvery16MsAndShowAtOnce) {
 // large enough again (a resize wakes it), so no animation plays unseen.
 TEST_F(PseudoTerminal, WaitsHoldWhileTheWindowIsTooSmall) {
   Resize(60, 20);
-  Screen screen;
+  console::Screen screen;
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
-  Console console(backend, screen);
+  console::Console console(backend, screen);
   console.WriteText("picture");
   std::thread enlarge([this] {
     usleep(300'000);
@@ -386,7 +386,7 @@ TEST_F(PseudoTerminal, WaitsHoldWhileTheWindowIsTooSmall) {
 // A search polls millions of times a second; the keyboard is looked at about
 // once a millisecond, so a key typed is seen within a few.
 TEST_F(PseudoTerminal, AKeyTypedDuringPollingIsSeenWithinMilliseconds) {
-  Screen screen;
+  console::Screen screen;
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
   std::vector<std::chrono::microseconds> delays;
   for (int trial = 0; trial < 7; ++trial) {
@@ -405,9 +405,9 @@ TEST_F(PseudoTerminal, AKeyTypedDuringPollingIsSeenWithinMilliseconds) {
 // Flushing the keyboard (KeyWaiting, ReadKey, ... until no key is left) must
 // see what arrived after the last poll, not a millisecond-old answer.
 TEST_F(PseudoTerminal, FlushingTheKeyboardTakesKeysThatArrivedSinceThePoll) {
-  Screen screen;
+  console::Screen screen;
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
-  Console console(backend, screen);
+  console::Console console(backend, screen);
   ASSERT_EQ(write(master_, "a", 1), 1);
   ASSERT_LT(SpinUntilKey(backend), std::chrono::milliseconds(100));
   ASSERT_EQ(write(master_, "b", 1), 1);
@@ -424,9 +424,9 @@ TEST_F(PseudoTerminal, FlushingTheKeyboardTakesKeysThatArrivedSinceThePoll) {
 // the modes sent with it, cursor shown and autowrap on, below the notice.
 TEST_F(PseudoTerminal, EndingInASmallWindowUndoesTheModes) {
   Resize(60, 20);
-  Screen screen;
+  console::Screen screen;
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
-  Console console(backend, screen);
+  console::Console console(backend, screen);
   console.WriteText("picture");
   console.Wait(0);
   EXPECT_EQ(Drain(master_).find(kEnterModes), 0u);
@@ -442,9 +442,9 @@ TEST_F(PseudoTerminal, ASignalUndoesWhatWasSentAndNothingElse) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      Screen screen;
+      console::Screen screen;
       TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
-      Console console(backend, screen);
+      console::Console console(backend, screen);
       if (drawn) {
         console.MoveCursor(1, 3);
         console.WriteText("prompt");
@@ -472,9 +472,9 @@ TEST_F(PseudoTerminal, ASignalUndoesWhatWasSentAndNothingElse) {
 
 TEST_F(PseudoTerminal, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   Resize(60, 20);
-  Screen screen;
+  console::Screen screen;
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
-  Console console(backend, screen);
+  console::Console console(backend, screen);
   console.WriteText("picture");
   console.Wait(0);
   std::string shown = Drain(master_);
@@ -494,9 +494,9 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeUntilItIsLargeEnough) {
 // A resize repaints at the new middle of the window, and the cursor left at
 // the end stands below the screen where it now stands.
 TEST_F(PseudoTerminal, ResizeMovesTheScreenToTheNewMiddle) {
-  Screen screen;
+  console::Screen screen;
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
-  Console console(backend, screen);
+  console::Console console(backend, screen);
   console.MoveCursor(1, 1);
   console.WriteText("top-left");
   console.Wait(0);
@@ -514,10 +514,10 @@ TEST_F(PseudoTerminal, ResizeMovesTheScreenToTheNewMiddle) {
 
 // Keys typed but never read do not reach the shell after the end.
 TEST_F(PseudoTerminal, KeysPendingAtTheEndAreDiscarded) {
-  Screen screen;
+  console::Screen screen;
   {
     TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
-    Console console(backend, screen);
+    console::Console console(backend, screen);
     console.WriteText("x");
     console.Wait(0);
     ASSERT_EQ(write(master_, "\x1b[A\r", 4), 4);
@@ -537,9 +537,9 @@ TEST_F(PseudoTerminal, SuspendKeyInKittyFormStopsTheProgram) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     setpgid(0, 0);  // only this process stops
-    Screen screen;
+    console::Screen screen;
     TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
-    Console console(backend, screen);
+    console::Console console(backend, screen);
     console.Wait(0);
     int key = console.ReadKey();
     _exit(key == 'x' ? 0 : 1);
@@ -557,4 +557,4 @@ TEST_F(PseudoTerminal, SuspendKeyInKittyFormStopsTheProgram) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace terminal

@@ -20,8 +20,11 @@
 #include "terminal/terminal_page_writer.h"
 #include "terminal/terminal_presenter.h"
 
-namespace screen {
+namespace terminal {
 namespace {
+
+using console::kColumns;
+using console::kRows;
 
 std::string ToUtf8(std::string_view bytes, const char* from) {
   iconv_t handle = iconv_open("UTF-8", from);
@@ -81,9 +84,9 @@ TEST(TerminalCharset, CodesetSpellingsAndUnknownSetsAreUtf8) {
 }
 
 TEST(TerminalCharset, PageTextShowsEveryGlyphOrItsNearestStandIn) {
-  Screen screen;
+  console::Screen screen;
   screen.MoveCursor(3, 2);
-  screen.WriteText(ToCp866(kLine));
+  screen.WriteText(console::ToCp866(kLine));
   for (const SetCase& set : kSets) {
     const TerminalCharset charset = TerminalCharset::ForCodeset(set.codeset);
     EXPECT_EQ(ToUtf8(PageText(screen, charset), set.iconv_name),
@@ -100,7 +103,7 @@ TEST(TerminalCharset, EveryByteHasAGlyphInEverySet) {
       ASSERT_FALSE(glyph.empty()) << set.codeset << " byte " << byte;
       // One character on the terminal, never a control character.
       const std::string utf8 = ToUtf8(glyph, set.iconv_name);
-      EXPECT_EQ(ToCp866(utf8).size(), 1u) << set.codeset << " byte " << byte;
+      EXPECT_EQ(console::ToCp866(utf8).size(), 1u) << set.codeset << " byte " << byte;
       EXPECT_GE(static_cast<unsigned char>(utf8[0]), 0x20) << set.codeset << " byte " << byte;
     }
   }
@@ -110,11 +113,11 @@ TEST(TerminalCharset, EveryByteHasAGlyphInEverySet) {
 // terminal emulator: the row shows the set's glyphs. Without colours, so that
 // the full block goes out as a glyph and not as a blank on its colour.
 TEST(TerminalCharset, PresenterFramesDrawTheSetsGlyphs) {
-  Screen screen;
+  console::Screen screen;
   screen.SetInk(15);
   screen.SetBackground(1);
   screen.MoveCursor(3, 2);
-  screen.WriteText(ToCp866(kLine));
+  screen.WriteText(console::ToCp866(kLine));
   for (const SetCase& set : kSets) {
     const TerminalCharset charset = TerminalCharset::ForCodeset(set.codeset);
     TerminalPresenter presenter(ColourDepth::kNone, &charset);
@@ -161,7 +164,7 @@ TEST(TerminalCharset, TypedBytesOfASetComeInAsCodePage866) {
     decoder.Push(c.typed + "1\r", 0, keys);
     std::string text;
     for (int key : keys) text.push_back(static_cast<char>(key));
-    EXPECT_EQ(text, ToCp866(c.expected) + "1\r") << c.codeset;
+    EXPECT_EQ(text, console::ToCp866(c.expected) + "1\r") << c.codeset;
   }
   // A byte the code page lacks (KOI8-R's ≈) is no key at all.
   KeyDecoder decoder;
@@ -178,4 +181,4 @@ TEST(TerminalCharset, MessagesKeepTheirLineEnds) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace terminal

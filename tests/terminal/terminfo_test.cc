@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-namespace screen {
+namespace terminal {
 namespace {
 
 // A compiled entry: the header, the names, the booleans (bce the 29th), no
@@ -61,4 +61,4 @@ TEST(Terminfo, EntryFoundThroughTerminfoVariable) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace terminal
