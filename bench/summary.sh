@@ -2,7 +2,8 @@
 # The figures that matter, in one table: the engine against the engine kept
 # as a baseline and against the bare cost of its evaluations, the presenter's
 # bytes against ncurses on the same frames, the whole program in the plain mode through a pipe, the
-# default search at a terminal in both modes, the reveal effects and the
+# default search at a terminal in both modes, a long search there with the
+# live panel against the silent one, the reveal effects and the
 # intro against their nominal waits, and the bytes the presenter sends for
 # each OpenBox against the bytes of the cells that change.
 # Usage: summary.sh <build dir> [dir with the benchmarks' output]
@@ -50,6 +51,13 @@ bash "$here/terminal_search_timing.sh" "$spiral" 1 >"$work/terminal.txt"
 plain_terminal=$(awk '/^plain/ { print $3; exit }' "$work/terminal.txt")
 effects_terminal=$(awk '/^effects/ { print $3; exit }' "$work/terminal.txt")
 effects_detail=$(sed -n 's/^effects run: *[0-9.]* ms of search frames, //p' "$work/terminal.txt")
+# A search long enough to be seen: its cost with the live panel against the
+# silent one, by the program's own clock.
+note "timing a long search at a terminal in both modes (tmux, about 2 minutes)"
+bash "$here/terminal_long_search.sh" "$spiral" 3 >"$work/long.txt"
+read -r long_plain long_effects long_ratio < <(sed -n \
+  's/^long search at tmux: plain \([0-9]*\) ms, effects \([0-9]*\) ms (medians), effects \/ plain = \([0-9.]*\)$/\1 \2 \3/p' \
+  "$work/long.txt")
 
 # --- Reveal effects on a pseudo-terminal ------------------------------------
 reveal=$(output_of reveal_timing_bench)
@@ -92,7 +100,10 @@ printf '%-44s %16s %16s\n' "plain, piped, f2 x1 -1e6..1e6 (hyperfine)" "$long_me
 printf '%-44s %16s %16s\n' "  user / system" "$long_user ms" "$long_sys ms"
 printf '%-44s %16s %16s\n' "plain at tmux: ENTER to report" "${plain_terminal:-?} ms" ""
 printf '%-44s %16s %16s\n' "effects at tmux: search frames" "${effects_terminal:-?} ms" ""
-printf '  %s\n' "${effects_detail:-?}"
+printf '  %s (a default search fits in a frame or two)\n' "${effects_detail:-?}"
+printf '%-44s %16s %16s\n' "f2 x1 -1e6..1e6 at tmux: effects / plain" "${long_ratio:-?}x" "at most 10x"
+printf '  by the program'"'"'s clock, medians of 3: plain %s ms, effects %s ms (panel every 16 ms)\n' \
+  "${long_plain:-?}" "${long_effects:-?}"
 awk '
   $1 == "open_box" { n++; ms += $3; if ($3 > max) max = $3
     sent += $4; cells += $5; runs += $7; text += $8; moves += $9; colours += $10 }

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The cost of the live panel: one search of millions of scan steps (function 2,
+# x1 from -1e6 to 1e6, everything else default) at a tmux terminal of 80x25,
+# in the effects mode (the panel drawn every 16 ms) and in the plain mode
+# (a silent search), each timed by the program's own clock: the panel's
+# "Время поиска" and the report's "время". Prints one line per run and the
+# medians with their ratio.
+# Usage: terminal_long_search.sh <path to spiral> [runs]
+set -eu
+spiral=$(realpath "$1")
+runs=${2:-3}
+socket="spiral-long-$$"
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
+
+t() { tmux -L "$socket" "$@"; }
+screen_text() { t capture-pane -p; }
+row() { screen_text | sed -n "$1p"; }
+wait_for() {  # <regex> [tenths of a second]
+  local waited=0
+  until screen_text | grep -qE -- "$1"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    ((waited < ${2:-600})) || { echo "timed out waiting for $1" >&2; exit 1; }
+  done
+}
+# A field has started when its cursor glyph stands in it (row 13 is the
+# field of every parameter dialog); keys typed before that are dropped.
+wait_field() { wait_for '│ [∙♦■▒░]' 100; }
+# The time as milliseconds: "0h:00m:01s:23ms" or "0m:1s:23ms", whose last
+# figure is in hundredths of a second.
+to_ms() { sed -E 's/([0-9]+)h:/\1 /; s/([0-9]+)m:([0-9]+)s:([0-9]+)ms/\1 \2 \3/' <<<"$1" |
+  awk 'NF == 4 { print (($1 * 60 + $2) * 60 + $3) * 1000 + $4 * 10 }
+       NF == 3 { print ($1 * 60 + $2) * 1000 + $3 * 10 }'; }
+
+plain_ms=() effects_ms=()
+for run in $(seq "$runs"); do
+  t new-session -d -x 80 -y 25 "'$spiral' nocool; sleep 600"
+  wait_for 'Ваш выбор'
+  for answer in 2 -1000000 1000000 -10 10 -10 10 0.5 0.00001; do
+    t send-keys -l -- "$answer"
+    t send-keys Enter
+    sleep 0.2
+  done
+  wait_for 'время:' 1200
+  shown=$(screen_text | grep -oE 'время: [0-9]+m:[0-9]+s:[0-9]+ms' | cut -d' ' -f2)
+  plain_ms+=("$(to_ms "$shown")")
+  t kill-server; sleep 0.5
+
+  t new-session -d -x 80 -y 25 "'$spiral'; sleep 600"
+  wait_for 'Выберите функцию'
+  sleep 1.5
+  t send-keys Down
+  sleep 1.2
+  t send-keys Enter
+  for answers in "-1000000 1000000" "Enter Enter" "Enter Enter" "Enter Enter"; do
+    wait_field
+    for answer in $answers; do
+      if [[ $answer != Enter ]]; then t send-keys -l -- "$answer"; fi
+      t send-keys Enter
+      sleep 0.3
+    done
+  done
+  wait_for 'Данные:'
+  # The search has ended when the panel's clock, once it has started, stands
+  # still for a second (the panel waits for a key then).
+  previous=""
+  until [[ -n $previous && $previous != *"0h:00m:00s:00ms"* && $(row 18) == "$previous" ]]; do
+    previous=$(row 18)
+    sleep 1
+  done
+  shown=$(grep -oE '[0-9]+h:[0-9]+m:[0-9]+s:[0-9]+ms' <<<"$previous")
+  effects_ms+=("$(to_ms "$shown")")
+  t kill-server; sleep 0.5
+  echo "run $run: plain ${plain_ms[-1]} ms, effects ${effects_ms[-1]} ms"
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+plain=$(median "${plain_ms[@]}")
+effects=$(median "${effects_ms[@]}")
+awk -v p="$plain" -v e="$effects" 'BEGIN {
+  printf "long search at tmux: plain %d ms, effects %d ms (medians), effects / plain = %.2f\n", p, e, e / p }'
