@@ -60,12 +60,20 @@ broken=(
   "JACK_DEFAULT_SERVER=$(long_name 300)"
   "JACK_DEFAULT_SERVER=$(long_name 5000)"
 )
-for setting in "${broken[@]}"; do
-  echo "== ${setting:0:60}"
+# Side by side: each run is timed on its own, and nothing else runs then.
+broken_run() {  # <index>
+  local start code=0
   start=$(date +%s%N)
-  code=0
-  env "$setting" timeout 10 "$capture" --silent 2> "$work/stderr" || code=$?
-  elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+  env "${broken[$1]}" timeout 10 "$capture" --silent >"$work/out.$1" 2>"$work/err.$1" || code=$?
+  echo "$code $((($(date +%s%N) - start) / 1000000))" >"$work/end.$1"
+}
+for i in "${!broken[@]}"; do broken_run "$i" & done
+wait
+for i in "${!broken[@]}"; do
+  setting=${broken[$i]}
+  read -r code elapsed_ms <"$work/end.$i"
+  echo "== ${setting:0:60}"
+  cat "$work/out.$i"
   echo "  exit $code after $elapsed_ms ms"
   if [ "$code" -ne 0 ]; then
     echo "FAIL: exit status $code"
@@ -76,9 +84,9 @@ for setting in "${broken[@]}"; do
     echo "FAIL: took $elapsed_ms ms"
     status=1
   fi
-  if [ -s "$work/stderr" ]; then
+  if [ -s "$work/err.$i" ]; then
     echo "FAIL: standard error:"
-    head -c 600 "$work/stderr"
+    head -c 600 "$work/err.$i"
     status=1
   fi
 done
