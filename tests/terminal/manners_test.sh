@@ -26,14 +26,26 @@ printf "$answers" | "$spiral" nocool 2>/dev/null | grep -v 'время:' >"$work
 
 # Runs spiral on a pseudo-terminal (script(1)) with the answers typed in and
 # keeps every byte it writes there: on_terminal <output file> <env...> -- <args...>
+# The run's exit code is the program's. Standard input stays open a while
+# after the answers, so that its end does not overtake them. With UNTIL set (a
+# Perl regular expression), the run is ended once its bytes match it.
 on_terminal() {
-  local out=$1
+  local out=$1 run
   shift
   local env=()
   while [[ $1 != -- ]]; do env+=("$1"); shift; done
   shift
-  (sleep 0.3; printf "$answers"; sleep 1.5) |
-    env "${env[@]}" timeout 20 script -qec "$spiral $*" /dev/null >"$out" 2>&1
+  env "${env[@]}" timeout 20 script -qec "$spiral $*" /dev/null >"$out" 2>&1 \
+    < <(sleep 0.3; printf "$answers"; sleep 1.5) &
+  run=$!
+  if [[ -n ${UNTIL:-} ]]; then
+    for _ in $(seq 200); do
+      grep -qaP -- "$UNTIL" "$out" && break
+      sleep 0.1
+    done
+    kill "$run" 2>/dev/null  # timeout hands the signal on to script
+  fi
+  wait "$run"
 }
 
 # --- Terminals that cannot draw -------------------------------------------
@@ -57,7 +69,8 @@ grep -qaP "$colour_codes" "$work/coloured" || fail "the plain mode sends no colo
 on_terminal "$work/no_color" TERM=xterm NO_COLOR=1 -- nocool
 grep -qaP "$colour_codes" "$work/no_color" && fail "NO_COLOR: the plain mode sent colour codes"
 grep -qF 'x1_min = 0.999980309' "$work/no_color" || fail "NO_COLOR: no report"
-on_terminal "$work/effects_no_color" TERM=xterm NO_COLOR=1 --
+# The effects mode's intro takes no keys: its run ends once colours went out.
+UNTIL=$colour_codes on_terminal "$work/effects_no_color" TERM=xterm NO_COLOR=1 --
 grep -qaP "$colour_codes" "$work/effects_no_color" || fail "NO_COLOR took the effects mode's colours"
 
 # --- spiral nocool | tee log ----------------------------------------------
