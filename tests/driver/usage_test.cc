@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,9 +81,33 @@ TEST(Usage, UsageNamesModesKeysAndExitCodesInBothLanguages) {
   EXPECT_NE(UsageText(false).find("Usage"), std::string_view::npos);
 }
 
+// "spiral ", three runs of digits joined by points, the line's end; by hand,
+// as <regex> alone would take most of this file's build.
+bool IsNameAndThreeNumbers(std::string_view text) {
+  if (!text.starts_with("spiral ") || !text.ends_with('\n')) return false;
+  text = text.substr(7, text.size() - 8);
+  for (int number = 0; number < 3; ++number) {
+    if (number > 0) {
+      if (!text.starts_with('.')) return false;
+      text.remove_prefix(1);
+    }
+    std::size_t digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) {
+      ++digits;
+    }
+    if (digits == 0) return false;
+    text.remove_prefix(digits);
+  }
+  return text.empty();
+}
+
 TEST(Usage, VersionIsTheNameAndThreeNumbers) {
-  EXPECT_TRUE(std::regex_match(VersionText(), std::regex("spiral [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-      << VersionText();
+  for (std::string_view wrong : {"spiral 1.0\n", "spiral 1.0.0", "spiral 1..0\n", "spiral 1.0.0.\n",
+                                 "spiral 1.0.0 \n", "spiral 1.0.x\n", "spiral\n1.0.0\n"}) {
+    EXPECT_FALSE(IsNameAndThreeNumbers(wrong)) << wrong;
+  }
+  EXPECT_TRUE(IsNameAndThreeNumbers("spiral 10.20.300\n"));
+  EXPECT_TRUE(IsNameAndThreeNumbers(VersionText())) << VersionText();
 }
 
 }  // namespace
