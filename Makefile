@@ -46,9 +46,10 @@ test:
 test-release: build-all
 	ctest --preset release
 
+# The sanitizer build's suite is the unit tests: only their programs are built.
 build-asan: deps-test
 	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS)
+	cmake --build --preset asan -j $(JOBS) --target unit_tests
 
 test-asan: build-asan
 	ctest --preset asan
