@@ -28,20 +28,11 @@ build-all: deps-test
 	cmake --preset release -DSPIRAL_TESTS=ON -DSPIRAL_BENCH=ON -DSPIRAL_WERROR=ON >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-# Both builds first, side by side (each one's slow links and configure steps
-# leave cores to the other), then the two suites side by side: the release suite's
-# terminal tests spend most of their time waiting on the program's own
-# animations, which leaves the cores to the sanitizer build's unit tests. The
-# audio test keeps time to a millisecond, so it runs last, alone. The
-# sanitizer suite's report follows the release suite's.
-test:
-	@$(MAKE) --no-print-directory -j2 build-all build-asan
-	@ctest --preset asan >build/asan/ctest.log 2>&1 & asan=$$!; \
-	ctest --preset release -LE audio; release=$$?; \
-	wait $$asan; sanitized=$$?; \
-	echo "== the sanitizer build's suite:"; cat build/asan/ctest.log; \
-	echo "== the audio test, alone:"; ctest --preset release -L audio; audio=$$?; \
-	test $$release -eq 0 && test $$sanitized -eq 0 && test $$audio -eq 0
+# Every suite: the program first, the terminal tests on it while the rest of
+# both builds goes on, each tree's unit tests once it is built, and the audio
+# test alone at the end (scripts/run-tests.sh says why in that order).
+test: deps-test
+	@bash scripts/run-tests.sh $(JOBS)
 
 test-release: build-all
 	ctest --preset release

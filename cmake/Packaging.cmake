@@ -32,9 +32,9 @@ function(spiral_install_compressed)
       install(FILES "${source}" DESTINATION "${destination}" RENAME "${name}")
     endif()
   endforeach()
-  if(outputs)
-    add_custom_target(compressed_files ALL DEPENDS ${outputs})
-  endif()
+  # Always defined (empty without gzip): `make test` builds it with the program
+  # for the package test.
+  add_custom_target(compressed_files ALL DEPENDS ${outputs})
 endfunction()
 
 spiral_install_compressed()

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Every suite of `make test`, in the order that keeps the machine busy:
+#   1. Both trees are configured side by side.
+#   2. The program is built first (with the manual pages its package holds),
+#      while the sanitizer build starts at a lower priority.
+#   3. The terminal tests start on the program at once: they spend most of
+#      their time waiting on its own animations. Meanwhile the rest of the
+#      release build goes on at the lower priority, so that these tests keep
+#      their timing.
+#   4. Each tree's unit tests start as soon as it is built: the release
+#      build's with the fuzz tests, and the sanitizer build's.
+#   5. The audio test keeps time to a millisecond, so it runs last, alone.
+# The suites' reports follow the build's output in that order. The exit code
+# is 0 when everything was built and passed.
+# Usage: run-tests.sh [jobs]
+set -u
+cd "$(dirname "$0")/.."
+
+jobs=${1:-$(nproc 2>/dev/null || echo 2)}
+release=build/release
+asan=build/asan
+low="nice -n 10"
+
+cmake --preset release -DSPIRAL_TESTS=ON -DSPIRAL_BENCH=ON -DSPIRAL_WERROR=ON >/dev/null &
+configured=$!
+cmake --preset asan >/dev/null || exit 1
+wait "$configured" || exit 1
+
+# The sanitizer build and its suite; the code is in asan.code.
+rm -f "$asan/ctest.log" "$asan/code"
+{
+  $low cmake --build --preset asan -j "$jobs" --target unit_tests &&
+    ctest --preset asan >"$asan/ctest.log" 2>&1
+  echo $? >"$asan/code"
+} &
+sanitized=$!
+
+cmake --build --preset release -j "$jobs" --target spiral compressed_files || {
+  wait "$sanitized"
+  exit 1
+}
+# A test directory of their own, so that their records in Testing/ do not
+# mix with the unit tests' that run beside them.
+ctest --test-dir "$release/tests" -L terminal -j "$jobs" --output-on-failure \
+  >"$release/terminal.log" 2>&1 &
+terminal=$!
+
+rm -f "$release/ctest.log" "$release/code"
+{
+  $low cmake --build --preset release -j "$jobs" &&
+    ctest --preset release -LE 'audio|terminal' >"$release/ctest.log" 2>&1
+  echo $? >"$release/code"
+} &
+unit=$!
+
+wait "$terminal"
+terminal_code=$?
+wait "$unit" "$sanitized"
+
+report() {  # report <title> <log>
+  echo "== $1:"
+  if [[ -f $2 ]]; then cat "$2"; else echo "(not run: the build failed)"; fi
+}
+report "the terminal tests" "$release/terminal.log"
+report "the release build's unit and fuzz tests" "$release/ctest.log"
+report "the sanitizer build's unit tests" "$asan/ctest.log"
+echo "== the audio test, alone:"
+ctest --preset release -L audio
+audio_code=$?
+
+test "$terminal_code" -eq 0 && test "$(cat "$release/code")" -eq 0 &&
+  test "$(cat "$asan/code")" -eq 0 && test "$audio_code" -eq 0
