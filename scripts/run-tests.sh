@@ -5,8 +5,9 @@
 #      while the sanitizer build starts at a lower priority.
 #   3. The terminal tests start on the program at once: they spend most of
 #      their time waiting on its own animations. Meanwhile the rest of the
-#      release build goes on at the lower priority, so that these tests keep
-#      their timing.
+#      release build goes on at a lower priority still: both builds leave
+#      the terminal tests their timing, and the sanitizer build, whose suite
+#      is the longer one (a test of about 20 s), ends first.
 #   4. Each tree's unit tests start as soon as it is built: the release
 #      build's with the fuzz tests, and the sanitizer build's.
 #   5. The audio test keeps time to a millisecond, so it runs last, alone.
@@ -19,7 +20,6 @@ cd "$(dirname "$0")/.."
 jobs=${1:-$(nproc 2>/dev/null || echo 2)}
 release=build/release
 asan=build/asan
-low="nice -n 10"
 
 cmake --preset release -DSPIRAL_TESTS=ON -DSPIRAL_BENCH=ON -DSPIRAL_WERROR=ON >/dev/null &
 configured=$!
@@ -29,7 +29,7 @@ wait "$configured" || exit 1
 # The sanitizer build and its suite; the code is in asan.code.
 rm -f "$asan/ctest.log" "$asan/code"
 {
-  $low cmake --build --preset asan -j "$jobs" --target unit_tests &&
+  nice -n 5 cmake --build --preset asan -j "$jobs" --target unit_tests &&
     ctest --preset asan >"$asan/ctest.log" 2>&1
   echo $? >"$asan/code"
 } &
@@ -47,7 +47,7 @@ terminal=$!
 
 rm -f "$release/ctest.log" "$release/code"
 {
-  $low cmake --build --preset release -j "$jobs" &&
+  nice -n 15 cmake --build --preset release -j "$jobs" &&
     ctest --preset release -LE 'audio|terminal' >"$release/ctest.log" 2>&1
   echo $? >"$release/code"
 } &
