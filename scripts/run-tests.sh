@@ -26,7 +26,7 @@ configured=$!
 cmake --preset asan >/dev/null || exit 1
 wait "$configured" || exit 1
 
-# The sanitizer build and its suite; the code is in asan.code.
+# The sanitizer build and its suite; the exit code goes to build/asan/code.
 rm -f "$asan/ctest.log" "$asan/code"
 {
   nice -n 5 cmake --build --preset asan -j "$jobs" --target unit_tests &&
@@ -45,6 +45,8 @@ ctest --test-dir "$release/tests" -L terminal -j "$jobs" --output-on-failure \
   >"$release/terminal.log" 2>&1 &
 terminal=$!
 
+# The rest of the release build, its unit and fuzz tests; the exit code goes to
+# build/release/code.
 rm -f "$release/ctest.log" "$release/code"
 {
   nice -n 15 cmake --build --preset release -j "$jobs" &&
