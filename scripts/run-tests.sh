@@ -67,8 +67,13 @@ report "the terminal tests" "$release/terminal.log"
 report "the release build's unit and fuzz tests" "$release/ctest.log"
 report "the sanitizer build's unit tests" "$asan/ctest.log"
 echo "== the audio test, alone:"
-ctest --preset release -L audio
-audio_code=$?
+if [[ -f $release/ctest.log ]]; then
+  ctest --preset release -L audio
+  audio_code=$?
+else
+  echo "(not run: the build failed)"
+  audio_code=1
+fi
 
 test "$terminal_code" -eq 0 && test "$(cat "$release/code")" -eq 0 &&
   test "$(cat "$asan/code")" -eq 0 && test "$audio_code" -eq 0
