@@ -112,12 +112,24 @@ template <typename F>
   return a == b && std::signbit(a) == std::signbit(b);
 }
 
-// Scan values gathered for the observer and handed out in batches.
+// Scan values gathered for the observer and handed out in batches. The scan
+// writes F_k straight into the slot of its position, where the bracket test
+// computes it (the second slope's F_k(a + ScanStep) into the next
+// position's slot): carried to the next position in a variable, the 10-byte
+// value went through the stack three times a position (spilled, reloaded,
+// copied into the batch), which made function 2's watched scan twice as
+// slow as the bare one.
 class ScanBatch {
  public:
   explicit ScanBatch(SearchObserver* observer) : observer_(observer) {}
-  void Add(Extended a, Extended value) {
-    values_[count_++] = ScanValue{a, value};
+  // F_k at the position not yet added; after Add, at the next position,
+  // which is where the bracket test puts F_k(a + ScanStep).
+  Extended& value() { return values_[count_].value; }
+  // F_k at the position added last (also after the flush of a full batch).
+  Extended last_value() const { return values_[(count_ == 0 ? values_.size() : count_) - 1].value; }
+  // Adds position a with value() as F_k there.
+  void Add(Extended a) {
+    values_[count_++].a = a;
     if (count_ == values_.size()) Flush();
   }
   void Flush() {
@@ -349,7 +361,7 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
   // Unwatched, the loop has no batch at all.
   [[maybe_unused]] std::conditional_t<kObserved, ScanBatch, NoBatch> batch(context_.observer);
   // The sign of Slope(a, e) and F_k(a), when the last bracket test has
-  // computed them.
+  // computed them; watched, F_k(a) is in the batch.
   int sign = kUnknownSign;
   Extended at_a = 0;
   // Shown, the scan asks the keyboard at every position. Unshown (the plain
@@ -368,13 +380,25 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
       unasked = 0;
       if (host.KeyWaiting()) break;
     }
-    if (sign == kUnknownSign) sign = SlopeSign(along, a, at_a);
-    if constexpr (kObserved) batch.Add(a, at_a);
+    if (sign == kUnknownSign) {
+      if constexpr (kObserved)
+        sign = SlopeSign(along, a, batch.value());
+      else
+        sign = SlopeSign(along, a, at_a);
+    }
+    if constexpr (kObserved) batch.Add(a);
     int next_sign;
     Extended at_next;
-    if (IsBracket(along, a, sign, next_sign, at_next)) {
+    // Watched, F_k(a + ScanStep) goes into the next position's slot.
+    bool bracket;
+    if constexpr (kObserved)
+      bracket = IsBracket(along, a, sign, next_sign, batch.value());
+    else
+      bracket = IsBracket(along, a, sign, next_sign, at_next);
+    if (bracket) {
       if (!asked && host.KeyWaiting()) break;
       if constexpr (kObserved) {
+        at_a = batch.last_value();
         batch.Flush();
         context_.observer->BracketFound(a);
       }
@@ -399,7 +423,6 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
     // has the test's second slope for its first: the same arguments, bit for
     // bit, of the same F_k.
     sign = next_sign;
-    if constexpr (kObserved) at_a = at_next;
     const Extended next = a + along.step;
     if (!(next > a)) {  // the scan has stalled
       if constexpr (kObserved) batch.Flush();

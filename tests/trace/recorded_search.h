@@ -28,12 +28,13 @@ struct RecordedSearch {
   engine::SearchState state;
   ScriptedHost host;
   bool effects = false;
+  bool watched = true;  // false: the same search without the recorder
   SearchRecorder recorder{false};
 
   engine::RunOutcome Run(int function) {
     state.FunctionChoice = static_cast<std::uint8_t>(function);
     state.CandidateCount = {};
-    engine::SearchContext context{table, state, host, effects, &recorder};
+    engine::SearchContext context{table, state, host, effects, watched ? &recorder : nullptr};
     return engine::RunSearch(context).outcome;
   }
 
