@@ -80,8 +80,7 @@ bool TerminalPresenter::Shows(const console::Screen& screen) const {
   }
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      if (!(shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] ==
-            screen.at(column, row))) {
+      if (!(Shown(column, row) == screen.at(column, row))) {
         return false;
       }
     }
@@ -106,8 +105,7 @@ void TerminalPresenter::Frame(const console::Screen& screen, std::string& out) {
     cursor_known_ = false;
     valid_ = true;
     if (!EraseDisplay(screen, true, out)) WriteCells(screen, true, false, out);
-  } else if (EraseDisplay(screen, false, out)) {
-  } else {
+  } else if (!EraseDisplay(screen, false, out)) {
     // Row order keeps the neighbours of a row together; column order
     // suits what grows in narrow vertical strips (a window opening one
     // column at a time). Both are tried and the shorter is sent.
@@ -142,7 +140,7 @@ void TerminalPresenter::WriteCells(const console::Screen& screen, bool full, boo
       const int column = by_columns ? i : j;
       const int row = by_columns ? j : i;
       const console::Cell& cell = screen.at(column, row);
-      console::Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+      console::Cell& shown = Shown(column, row);
       if (!full && shown == cell) continue;
       if (erase_ && !by_columns) {
         if (int last = EraseRun(screen, column, row, full, out)) {
@@ -170,16 +168,16 @@ bool TerminalPresenter::EraseDisplay(const console::Screen& screen, bool full, s
     for (int column = 1; column <= kColumns; ++column) {
       const console::Cell& cell = screen.at(column, row);
       if (!(AsSent(cell) == blank)) return false;
-      if (!(shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] == cell)) ++changed;
+      if (!(Shown(column, row) == cell)) ++changed;
     }
   }
   // A few changed cells are cheaper written than the whole display erased.
   if (!full && changed < 16) return false;
   SetColours(blank, out);
-  out += "[2J";  // the cursor stays where it is
+  out += "\x1b[2J";  // the cursor stays where it is
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] = screen.at(column, row);
+      Shown(column, row) = screen.at(column, row);
     }
   }
   return true;
@@ -193,8 +191,7 @@ int TerminalPresenter::EraseRun(const console::Screen& screen, int column, int r
   int changed = 0;
   for (int c = column; c <= kColumns && AsSent(screen.at(c, row)) == blank; ++c) {
     last = c;
-    if (full ||
-        !(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)] == screen.at(c, row))) {
+    if (full || !(Shown(c, row) == screen.at(c, row))) {
       ++changed;
     }
   }
@@ -206,14 +203,14 @@ int TerminalPresenter::EraseRun(const console::Screen& screen, int column, int r
   MoveTo(column, row, out);
   SetColours(blank, out);
   if (to_end) {
-    out += "[K";
+    out += "\x1b[K";
   } else {
-    out += "[";
+    out += "\x1b[";
     AppendNumber(last - column + 1, out);
     out.push_back('X');
   }
   for (int c = column; c <= last; ++c) {
-    shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)] = screen.at(c, row);
+    Shown(c, row) = screen.at(c, row);
   }
   return last;
 }
@@ -224,8 +221,7 @@ void TerminalPresenter::RewriteGap(int column, int row, std::string& out) {
   // in the colours the terminal already draws with.
   std::size_t bytes = 0;
   for (int c = column_; c < column; ++c) {
-    const console::Cell shown =
-        AsSent(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)]);
+    const console::Cell shown = AsSent(Shown(c, row));
     if (shown.ink != ink_ || shown.background != background_) return;
     bytes += Glyph(shown.ch).size();
   }
@@ -233,7 +229,7 @@ void TerminalPresenter::RewriteGap(int column, int row, std::string& out) {
   AppendMove(column, row, move);
   if (bytes >= move.size()) return;
   for (int c = column_; c < column; ++c) {
-    out += Glyph(AsSent(shown_[static_cast<std::size_t>((row - 1) * kColumns + c - 1)]).ch);
+    out += Glyph(AsSent(Shown(c, row)).ch);
   }
   column_ = column;
 }

@@ -86,6 +86,13 @@ class TerminalPresenter {
   void SetColours(const console::Cell& cell, std::string& out);
   // The cell as it goes to the terminal (see the full block in WriteCells).
   console::Cell AsSent(const console::Cell& cell) const;
+  // The cell the terminal shows at (column, row), 1-based.
+  const console::Cell& Shown(int column, int row) const {
+    return shown_[static_cast<std::size_t>((row - 1) * console::kColumns + column - 1)];
+  }
+  console::Cell& Shown(int column, int row) {
+    return shown_[static_cast<std::size_t>((row - 1) * console::kColumns + column - 1)];
+  }
   std::string_view Glyph(std::uint8_t ch) const { return charset_->Glyph(ch); }
   void AppendColour(int dos_colour, bool background, std::string& out) const;
 
