@@ -8,23 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "support/utf8.h"
+
 namespace console {
 namespace {
-
-std::string EncodeUtf8(char32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-  return out;
-}
 
 TEST(Cp866, UpperHalfAgreesWithIconv) {
   iconv_t converter = iconv_open("UTF-8", "CP866");
@@ -54,11 +41,11 @@ TEST(Cp866, ControlBytesShowTheConsoleFontPictures) {
       U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
   };
   for (int byte = 0; byte < 0x20; ++byte) {
-    EXPECT_EQ(Cp866ToUtf8(static_cast<std::uint8_t>(byte)), EncodeUtf8(kPictures[byte]))
+    EXPECT_EQ(Cp866ToUtf8(static_cast<std::uint8_t>(byte)), support::Utf8Of(kPictures[byte]))
         << "byte " << byte;
   }
   EXPECT_EQ(Cp866ToUtf8(4), "♦");
-  EXPECT_EQ(Cp866ToUtf8(0x7F), EncodeUtf8(U'\u2302'));
+  EXPECT_EQ(Cp866ToUtf8(0x7F), support::Utf8Of(U'\u2302'));
   for (int byte = 0x20; byte < 0x7F; ++byte) {
     EXPECT_EQ(Cp866ToUtf8(static_cast<std::uint8_t>(byte)),
               std::string(1, static_cast<char>(byte)));

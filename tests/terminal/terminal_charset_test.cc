@@ -15,6 +15,7 @@
 
 #include "console/cp866.h"
 #include "console/screen_model.h"
+#include "support/utf8.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_page_writer.h"
@@ -39,21 +40,6 @@ std::string ToUtf8(std::string_view bytes, const char* from) {
       << "not valid " << from;
   iconv_close(handle);
   out.resize(out.size() - out_left);
-  return out;
-}
-
-std::string Utf8Of(std::uint32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
   return out;
 }
 
@@ -138,7 +124,7 @@ TEST(TerminalCharset, PresenterFramesDrawTheSetsGlyphs) {
     }
     vterm_free(vt);
     std::string shown;
-    for (std::uint32_t code : row) shown += Utf8Of(code);
+    for (std::uint32_t code : row) shown += support::Utf8Of(code);
     EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), "  " + std::string(set.shown))
         << set.codeset;
   }
