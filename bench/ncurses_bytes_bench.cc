@@ -56,15 +56,8 @@ class Recorder : public console::ConsoleBackend {
   long long ms_ = 0;
 };
 
-std::uint32_t CodePoint(std::string_view utf8) {
-  auto lead = static_cast<unsigned char>(utf8[0]);
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  std::uint32_t code = lead & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i)
-    code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-  return code;
-}
+// The one code point of a glyph's UTF-8 text.
+std::uint32_t CodePoint(std::string_view utf8) { return console::DecodeUtf8Front(utf8).code; }
 
 // The terminal colour of a DOS colour (ANSI order, bright ones 8-15).
 int TerminalColour(int dos) { return terminal::AnsiIndex(dos) + (dos >= 8 ? 8 : 0); }

@@ -24,15 +24,7 @@ using console::kColumns;
 using console::kRows;
 
 // The one code point of a glyph's UTF-8 text.
-std::uint32_t CodePoint(std::string_view utf8) {
-  auto lead = static_cast<unsigned char>(utf8[0]);
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  std::uint32_t code = lead & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i)
-    code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-  return code;
-}
+std::uint32_t CodePoint(std::string_view utf8) { return console::DecodeUtf8Front(utf8).code; }
 
 // A terminal emulator (80x25 unless told) fed with the presenter's bytes.
 class Emulator {

@@ -3,11 +3,14 @@
 #ifndef SPIRAL_TESTS_TRACE_RECORDED_SEARCH_H_
 #define SPIRAL_TESTS_TRACE_RECORDED_SEARCH_H_
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scan.h"
@@ -43,6 +46,42 @@ struct RecordedSearch {
     AppendTrace(text, recorder.record());
     return text;
   }
+};
+
+// Seeded odd parameter tables (xorshift, so a seed always makes the same
+// ones): limits within 1 to 1000 either side of zero, tolerances from 1e-2
+// to 1e-6 with steps 10 to 10^4 times as large; poles, long walks, overflows
+// and scans without a bracket among them.
+class SeededTables {
+ public:
+  explicit SeededTables(std::uint64_t seed) : seed_(seed) {}
+
+  std::uint64_t Next() {
+    seed_ ^= seed_ << 13, seed_ ^= seed_ >> 7, seed_ ^= seed_ << 17;
+    return seed_;
+  }
+
+  engine::ParameterTable Table() {
+    engine::ParameterTable table = engine::DefaultParameterTable();
+    for (int k = 1; k <= 3; ++k) {
+      const Extended scale = std::pow(10.0L, static_cast<Extended>(Next() % 4));
+      Extended a = Pick(-scale, scale), b = Pick(-scale, scale);
+      if (a > b) std::swap(a, b);
+      if (a == b) b = a + 1;
+      table.row(k) = {R(a), R(b)};
+    }
+    const Extended tolerance = std::pow(10.0L, -static_cast<Extended>(2 + Next() % 5));
+    table.row(4) = {R(tolerance * std::pow(10.0L, static_cast<Extended>(1 + Next() % 4))),
+                    R(tolerance)};
+    return table;
+  }
+
+ private:
+  Extended Pick(Extended lo, Extended hi) {
+    return lo + (hi - lo) * static_cast<Extended>(Next() % 1'000'000) / 1'000'000;
+  }
+
+  std::uint64_t seed_;
 };
 
 // The fields of one trace line: each value as its JSON text (strings without

@@ -19,6 +19,7 @@ namespace {
 
 using testing::R;
 using testing::RecordedSearch;
+using testing::SeededTables;
 
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
@@ -39,28 +40,10 @@ std::vector<Table> Tables() {
     pole.table.row(1).first = R(-10.000001L);
     tables.push_back(pole);
   }
-  std::uint64_t seed = 20261223;
-  auto next = [&seed] {
-    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
-    return seed;
-  };
-  auto pick = [&](Extended lo, Extended hi) {
-    return lo + (hi - lo) * static_cast<Extended>(next() % 1'000'000) / 1'000'000;
-  };
+  SeededTables seeded(20261223);
   for (int i = 0; i < 24; ++i) {
-    Table t{"seeded " + std::to_string(i), static_cast<int>(1 + next() % 3),
-            engine::DefaultParameterTable()};
-    for (int k = 1; k <= 3; ++k) {
-      const Extended scale = std::pow(10.0L, static_cast<Extended>(next() % 4));
-      Extended a = pick(-scale, scale), b = pick(-scale, scale);
-      if (a > b) std::swap(a, b);
-      if (a == b) b = a + 1;
-      t.table.row(k) = {R(a), R(b)};
-    }
-    const Extended tolerance = std::pow(10.0L, -static_cast<Extended>(2 + next() % 5));
-    t.table.row(4) = {R(tolerance * std::pow(10.0L, static_cast<Extended>(1 + next() % 4))),
-                      R(tolerance)};
-    tables.push_back(t);
+    const int function = static_cast<int>(1 + seeded.Next() % 3);
+    tables.push_back({"seeded " + std::to_string(i), function, seeded.Table()});
   }
   return tables;
 }

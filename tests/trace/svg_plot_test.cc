@@ -22,6 +22,7 @@ using testing::Fields;
 using testing::ParseTrace;
 using testing::R;
 using testing::RecordedSearch;
+using testing::SeededTables;
 
 // The plot parsed as strict XML (no recovery, no network, no entities from
 // outside); null when it is not well-formed.
@@ -147,28 +148,12 @@ TEST(SvgPlotTest, EndsWithoutResultStayWellFormed) {
 TEST(SvgPlotTest, SeededSearchesGiveWellFormedPlotsThatAgreeWithTheirTraces) {
   // Odd limits, steps and tolerances: poles, long walks, overflows, no
   // brackets at all.
-  std::uint64_t seed = 20261222;
-  auto next = [&seed] {
-    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
-    return seed;
-  };
-  auto pick = [&](Extended lo, Extended hi) {
-    return lo + (hi - lo) * static_cast<Extended>(next() % 1'000'000) / 1'000'000;
-  };
+  SeededTables seeded(20261222);
   for (int i = 0; i < 24; ++i) {
     RecordedSearch search;
-    for (int k = 1; k <= 3; ++k) {
-      const Extended scale = std::pow(10.0L, static_cast<Extended>(next() % 4));
-      Extended a = pick(-scale, scale), b = pick(-scale, scale);
-      if (a > b) std::swap(a, b);
-      if (a == b) b = a + 1;
-      search.table.row(k) = {R(a), R(b)};
-    }
-    const Extended tolerance = std::pow(10.0L, -static_cast<Extended>(2 + next() % 5));
-    search.table.row(4) = {R(tolerance * std::pow(10.0L, static_cast<Extended>(1 + next() % 4))),
-                           R(tolerance)};
+    search.table = seeded.Table();
     SCOPED_TRACE(i);
-    search.Run(static_cast<int>(1 + next() % 3));
+    search.Run(static_cast<int>(1 + seeded.Next() % 3));
     ExpectPlotAgreesWithTrace(search);
   }
 }
