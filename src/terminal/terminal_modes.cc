@@ -6,7 +6,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -30,23 +32,47 @@ constexpr int kRestoreWriteBoundMs = 200;
 constexpr std::size_t kHandlerStackSize = 64 * 1024;
 alignas(16) char g_handler_stack[kHandlerStackSize];
 
-// What the handlers need, reachable without the instance. Written by the
-// main code only while the handlers cannot use the part being written (the
-// two leave buffers alternate; current flips once the other is complete).
+// Lock-free, so that a handler may read it (an atomic that takes a lock is
+// not async-signal-safe).
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Two byte buffers that the main code fills and a handler reads: the main
+// code writes only the one that the handler is not pointed at, then points
+// the handler at it. The release store of the index orders the bytes and the
+// length before it; the handler's acquire load sees them complete (a
+// volatile index would not order the plain stores of memcpy).
+template <std::size_t kCapacity>
+struct HandOff {
+  char bytes[2][kCapacity] = {};
+  std::size_t length[2] = {0, 0};
+  std::atomic<int> current{0};
+
+  // The handler's text from now on: prefix and text, cut at kCapacity bytes.
+  void Publish(std::string_view prefix, std::string_view text) {
+    const int next = 1 - current.load(std::memory_order_relaxed);
+    const std::size_t lead = std::min(prefix.size(), kCapacity);
+    std::memcpy(bytes[next], prefix.data(), lead);
+    const std::size_t copy = std::min(text.size(), kCapacity - lead);
+    std::memcpy(&bytes[next][lead], text.data(), copy);
+    length[next] = lead + copy;
+    current.store(next, std::memory_order_release);
+  }
+  std::string_view Read() const {
+    const int which = current.load(std::memory_order_acquire);
+    return {bytes[which], length[which]};
+  }
+};
+
+// What the handlers need, reachable without the instance.
 struct HandlerState {
   int in_fd = -1;
   int out_fd = -1;
   bool output_is_terminal = false;
   bool has_termios = false;
   termios saved{};
-  char leave[2][kLeaveCapacity] = {};
-  volatile std::sig_atomic_t leave_length[2] = {0, 0};
-  volatile std::sig_atomic_t current = 0;
-  // The page in progress, for an output that is not a terminal; alternating
-  // as the leave buffers do.
-  char page[2][TerminalModes::kSignalPageCapacity] = {};
-  volatile std::sig_atomic_t page_length[2] = {0, 0};
-  volatile std::sig_atomic_t page_current = 0;
+  HandOff<kLeaveCapacity> leave;
+  // The page in progress, for an output that is not a terminal.
+  HandOff<TerminalModes::kSignalPageCapacity> page;
   int wake_write = -1;
   volatile std::sig_atomic_t resumed = 0;
   volatile std::sig_atomic_t resized = 0;
@@ -89,10 +115,9 @@ void WriteWithoutBlocking(int fd, const char* bytes, std::size_t length) {
 
 void RestoreFromHandler() {
   const int saved_errno = errno;
-  int which = g_state.current;
   if (g_state.output_is_terminal) {
-    WriteWithoutBlocking(g_state.out_fd, g_state.leave[which],
-                         static_cast<std::size_t>(g_state.leave_length[which]));
+    const std::string_view leave = g_state.leave.Read();
+    WriteWithoutBlocking(g_state.out_fd, leave.data(), leave.size());
   }
   // TCSANOW: draining the output first could wait for ever.
   if (g_state.has_termios) ::tcsetattr(g_state.in_fd, TCSANOW, &g_state.saved);
@@ -138,9 +163,8 @@ void Install(int signal_number, void (*handler)(int)) {
 void OnFatal(int signal_number) {
   if (!g_state.output_is_terminal && signal_number != SIGPIPE) {
     const int saved_errno = errno;
-    const int which = g_state.page_current;
-    WriteWithoutBlocking(g_state.out_fd, g_state.page[which],
-                         static_cast<std::size_t>(g_state.page_length[which]));
+    const std::string_view page = g_state.page.Read();
+    WriteWithoutBlocking(g_state.out_fd, page.data(), page.size());
     errno = saved_errno;
   }
   RestoreFromHandler();
@@ -233,8 +257,7 @@ void TerminalModes::Enter() {
   g_state.wake_write = wake_write_;
   g_state.resumed = 0;
   g_state.resized = 0;
-  g_state.page_length[0] = 0;
-  g_state.page_length[1] = 0;
+  g_state.page.Publish("", "");
   g_state.has_termios = input_is_terminal_ && ::tcgetattr(in_fd_, &g_state.saved) == 0;
   // Nothing to undo on the terminal until the caller's first frame.
   SetSignalLeaveBytes("");
@@ -304,22 +327,12 @@ void TerminalModes::Leave(std::string_view leave_bytes) {
 }
 
 void TerminalModes::SetSignalLeaveBytes(std::string_view bytes) {
-  int next = 1 - g_state.current;
   // CAN first: it ends an escape sequence that the signal cut in half.
-  std::size_t length = 0;
-  if (!bytes.empty()) g_state.leave[next][length++] = '\x18';
-  std::size_t copy = bytes.size() < kLeaveCapacity - 1 ? bytes.size() : kLeaveCapacity - 1;
-  std::memcpy(&g_state.leave[next][length], bytes.data(), copy);
-  g_state.leave_length[next] = static_cast<std::sig_atomic_t>(length + copy);
-  g_state.current = next;
+  g_state.leave.Publish(bytes.empty() ? "" : "\x18", bytes);
 }
 
 void TerminalModes::SetSignalPage(std::string_view text) {
-  const int next = 1 - g_state.page_current;
-  const std::size_t copy = text.size() < kSignalPageCapacity ? text.size() : kSignalPageCapacity;
-  std::memcpy(g_state.page[next], text.data(), copy);
-  g_state.page_length[next] = static_cast<std::sig_atomic_t>(copy);
-  g_state.page_current = next;
+  g_state.page.Publish("", text);
 }
 
 int TerminalModes::suspend_key() const {
