@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/objective.h"
+
 namespace trace {
 namespace {
 
@@ -111,14 +113,39 @@ class Line {
   std::string& out_;
 };
 
-void AppendWalk(std::string& out, const Walk& walk) {
-  Line(out, "bracket").Number("a", walk.bracket);
-  Line(out, "walk").Number("start", walk.start).Number("increment", walk.first_increment);
+// F_k(v) for the run's coordinate, the others as the run found them (a walk
+// changes only x_k). Computed here, on the writer's side: the search itself
+// needs no value of a walk's new point.
+Extended Along(const SearchRecord& record, const Run& run, Real v) {
+  std::array<Extended, 3> x{run.point[0], run.point[1], run.point[2]};
+  x[static_cast<std::size_t>(run.coordinate - 1)] = v;
+  return engine::Objective(record.function, x[0], x[1], x[2], record.tolerance);
+}
+
+// `number` counts the search's walks from 1.
+void AppendWalk(std::string& out, const SearchRecord& record, const Run& run, const Walk& walk,
+                int number) {
+  const int k = run.coordinate;
+  Line(out, "bracket").Integer("coordinate", k).Integer("walk", number).Number("a", walk.bracket);
+  Line(out, "walk")
+      .Integer("coordinate", k)
+      .Integer("walk", number)
+      .Number("start", walk.start)
+      .Number("f", Along(record, run, walk.start))
+      .Number("increment", walk.first_increment);
   for (const WalkStep& step : walk.kept)
-    Line(out, "step").Count("n", step.n).Number("v", step.v).Number("increment", step.increment);
+    Line(out, "step")
+        .Integer("coordinate", k)
+        .Integer("walk", number)
+        .Count("n", step.n)
+        .Number("v", step.v)
+        .Number("f", Along(record, run, step.v))
+        .Number("increment", step.increment);
   {
     Line end(out, "walk_end");
-    end.Number("end", walk.end)
+    end.Integer("coordinate", k)
+        .Integer("walk", number)
+        .Number("end", walk.end)
         .Number("increment", walk.last_increment)
         .Count("steps", walk.steps)
         .Flag("finished", walk.finished)
@@ -129,6 +156,8 @@ void AppendWalk(std::string& out, const Walk& walk) {
   if (walk.candidate) {
     const Candidate& c = *walk.candidate;
     Line(out, "candidate")
+        .Integer("coordinate", k)
+        .Integer("walk", number)
         .Number("v", c.v)
         .Number("f", c.value)
         .Flag("taken", c.taken())
@@ -136,7 +165,7 @@ void AppendWalk(std::string& out, const Walk& walk) {
   }
 }
 
-void AppendRun(std::string& out, const Run& run) {
+void AppendRun(std::string& out, const SearchRecord& record, const Run& run, int& walks) {
   {
     Line line(out, "run");
     line.Integer("coordinate", run.coordinate);
@@ -145,10 +174,11 @@ void AppendRun(std::string& out, const Run& run) {
   }
   std::size_t w = 0;
   for (const LinePoint& p : run.line) {
-    while (w < run.walks.size() && run.walks[w].bracket < p.a) AppendWalk(out, run.walks[w++]);
+    while (w < run.walks.size() && run.walks[w].bracket < p.a)
+      AppendWalk(out, record, run, run.walks[w++], ++walks);
     Line(out, "scan").Number("a", p.a).Number("f", p.value);
   }
-  while (w < run.walks.size()) AppendWalk(out, run.walks[w++]);
+  while (w < run.walks.size()) AppendWalk(out, record, run, run.walks[w++], ++walks);
   if (run.ended) {
     Line(out, "run_end")
         .Integer("coordinate", run.coordinate)
@@ -280,7 +310,8 @@ void AppendTrace(std::string& out, const SearchRecord& record) {
       .Number("step", record.table.row(4).first)
       .Number("tolerance", record.tolerance)
       .Integer("iteration_count", record.iterations_before);
-  for (const Run& run : record.runs) AppendRun(out, run);
+  int walks = 0;
+  for (const Run& run : record.runs) AppendRun(out, record, run, walks);
   if (!record.ended) return;
   Line end(out, "end");
   switch (record.outcome) {

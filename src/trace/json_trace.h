@@ -2,6 +2,7 @@
 // "event" field, in the order of the search (setup; then for each run: run,
 // the scan points with each bracket, walk, walk steps, walk_end and
 // candidate where the scan found the bracket, run_end; finally end).
+// docs/trace.schema.json describes every line, field and value.
 #ifndef SPIRAL_TRACE_JSON_TRACE_H_
 #define SPIRAL_TRACE_JSON_TRACE_H_
 

@@ -202,6 +202,19 @@ TEST(SearchTraceTest, WalkStepsReadBackAsTheWalkMadeThem) {
     EXPECT_TRUE(SameBits(Number(steps[i].at("v")), walk_reports[i]->value)) << i;
     EXPECT_TRUE(SameBits(Number(steps[i].at("increment")), walk_reports[i]->increment)) << i;
   }
+  // Each step names its run and walk (one walk a run here) and carries F_k
+  // at its point, the other coordinates as the run's results left them.
+  const Extended e = search.state.Tolerance;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const int k = static_cast<int>(i / 47) + 1;
+    ASSERT_EQ(steps[i].at("coordinate"), std::to_string(k)) << i;
+    EXPECT_EQ(steps[i].at("walk"), std::to_string(k)) << i;
+    Extended x[3] = {search.state.x(1), search.state.x(2), search.state.x(3)};
+    for (int j = k; j < 3; ++j) x[j] = 1;  // x2, x3 start at 1
+    x[k - 1] = Number(steps[i].at("v"));
+    EXPECT_TRUE(SameBits(Number(steps[i].at("f")), engine::Objective(1, x[0], x[1], x[2], e)))
+        << i;
+  }
 }
 
 TEST(SearchTraceTest, InterruptionEndsTheTrace) {
