@@ -24,12 +24,6 @@ constexpr std::int64_t kInputPollIntervalNs = 1'000'000;
 // Far enough ahead that whatever the decoder holds is complete.
 constexpr std::int64_t kLongAfterMs = 1'000'000;
 
-std::int64_t MonotonicNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 }  // namespace
 
 OutputFailed::OutputFailed(int error_number)
@@ -48,6 +42,7 @@ TerminalBackend::TerminalBackend(const console::Screen& screen, int in_fd, int o
       out_fd_(out_fd),
       speaker_(speaker),
       charset_(options.charset != nullptr ? options.charset : &TerminalCharset::Utf8()),
+      clock_(options.clock != nullptr ? *options.clock : MonotonicClock::System()),
       output_is_terminal_(::isatty(out_fd) == 1 && options.takes_control_sequences),
       input_is_terminal_(::isatty(in_fd) == 1),
       teletype_(!output_is_terminal_ && input_is_terminal_),
@@ -65,8 +60,6 @@ TerminalBackend::TerminalBackend(const console::Screen& screen, int in_fd, int o
 }
 
 TerminalBackend::~TerminalBackend() { Finish(); }
-
-std::int64_t TerminalBackend::MonotonicMs() { return MonotonicNs() / 1'000'000; }
 
 void TerminalBackend::Finish() {
   if (finished_) return;
@@ -172,7 +165,7 @@ void TerminalBackend::Present() {
     if (teletype_ && !teletype_writer_.Follow(screen_)) WriteFailed(errno);
     return;
   }
-  last_present_ms_ = MonotonicMs();
+  last_present_ms_ = NowMs();
   presented_revision_ = screen_.revision();
   if (too_small_) {
     if (notice_shown_) return;
@@ -243,7 +236,7 @@ bool TerminalBackend::KeyWaiting() {
   // the signal flags from memory) and the keyboard is polled at most once a
   // millisecond, which no typist can tell from at once.
   if (modes_.EventsPending()) ServiceEvents();
-  const std::int64_t now_ns = MonotonicNs();
+  const std::int64_t now_ns = clock_.NowNs();
   const std::int64_t now = now_ns / 1'000'000;
   if (keys_.empty() && !input_closed_ && now_ns >= next_input_poll_ns_) {
     next_input_poll_ns_ = now_ns + kInputPollIntervalNs;
@@ -285,7 +278,7 @@ void TerminalBackend::Show() {
 }
 
 bool TerminalBackend::FrameDue() {
-  return !output_is_terminal_ || MonotonicMs() - last_present_ms_ >= kPollingFrameMs;
+  return !output_is_terminal_ || NowMs() - last_present_ms_ >= kPollingFrameMs;
 }
 
 void TerminalBackend::Refresh() {
@@ -293,7 +286,7 @@ void TerminalBackend::Refresh() {
   // look at two flags and the clock (vDSO), no system call until a frame is
   // due.
   if (modes_.EventsPending()) ServiceEvents();
-  PresentWhenDue(MonotonicMs());
+  PresentWhenDue(NowMs());
 }
 
 int TerminalBackend::ReadKey() {
@@ -308,7 +301,7 @@ int TerminalBackend::ReadKey() {
       keys_.pop_front();
       return code;
     }
-    std::int64_t now = MonotonicMs();
+    std::int64_t now = NowMs();
     decoder_.Tick(input_closed_ ? now + kLongAfterMs : now, decoded_);
     TakeDecoded();
     if (!keys_.empty()) continue;
@@ -321,7 +314,7 @@ int TerminalBackend::ReadKey() {
     if ((fds[0].revents & POLLNVAL) != 0) {
       input_closed_ = true;
     } else if (fds[0].revents != 0) {
-      ReadInput(MonotonicMs());
+      ReadInput(NowMs());
     }
   }
 }
@@ -363,9 +356,9 @@ void TerminalBackend::Wait(int ms) {
   if (ms <= 0) return;
   // An animation or a pause behind the size notice would run on unseen.
   HoldWhileTooSmall();
-  std::int64_t deadline = MonotonicNs() + static_cast<std::int64_t>(ms) * 1'000'000;
+  std::int64_t deadline = clock_.NowNs() + static_cast<std::int64_t>(ms) * 1'000'000;
   for (;;) {
-    std::int64_t remaining = deadline - MonotonicNs();
+    std::int64_t remaining = deadline - clock_.NowNs();
     if (remaining <= 0) return;
     timespec timeout{static_cast<time_t>(remaining / 1'000'000'000),
                      static_cast<long>(remaining % 1'000'000'000)};

@@ -24,6 +24,7 @@
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "terminal/key_decoder.h"
+#include "terminal/monotonic_clock.h"
 #include "terminal/speaker.h"
 #include "terminal/teletype_writer.h"
 #include "terminal/terminal_charset.h"
@@ -56,6 +57,11 @@ struct TerminalOptions {
   // The terminal erases in the current background colour (its terminfo
   // entry says bce): runs of blanks may go out as erases.
   bool back_colour_erase = false;
+  // What frames, keyboard polls, the lone Escape's timeout and waits are
+  // timed by; null: the system's monotonic clock. Must outlive the backend.
+  // Wait sleeps until this clock has reached its end, so a clock that a test
+  // moves must move meanwhile (or the test waits 0 ms only).
+  const MonotonicClock* clock = nullptr;
 };
 
 // TERM=dumb and an empty or missing TERM: no control sequences.
@@ -109,7 +115,7 @@ class TerminalBackend : public console::ConsoleBackend {
   std::uint64_t bytes_written() const { return bytes_written_; }
 
  private:
-  static std::int64_t MonotonicMs();
+  std::int64_t NowMs() const { return clock_.NowNs() / 1'000'000; }
   // Reacts to signals: resumed (modes again, repaint), resized (repaint or
   // the size notice).
   void ServiceEvents();
@@ -141,6 +147,7 @@ class TerminalBackend : public console::ConsoleBackend {
   int out_fd_;
   Speaker* speaker_;
   const TerminalCharset* charset_;
+  const MonotonicClock& clock_;
   // The output is a terminal that takes control sequences: the presenter
   // draws. Otherwise the text goes out through the teletype writer while a
   // person types at a terminal, and as pages when the input is not one.

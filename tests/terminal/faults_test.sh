@@ -175,8 +175,8 @@ reach_menu() {
 reach_dialog() {
   reach_menu "$1" && press_until "$1" "Левый:" Enter
 }
-# Function 2 over x1 from -100000 to 100000, the other fields their defaults
-# (ENTER on an empty field): the x1 scan alone takes seconds.
+# Function 2 over x1 from -10^11 to 10^11, the other fields their defaults
+# (ENTER on an empty field): the x1 scan of 2*10^11 positions takes hours.
 reach_long_search() {
   local name=$1 box
   reach_menu "$name" || return 1
@@ -184,10 +184,10 @@ reach_long_search() {
   sleep 1.2
   press_until "$name" "Левый:" Enter || return 1
   sleep 1
-  type_slowly "$name" -100000
+  type_slowly "$name" -100000000000
   key "$name" Enter
   sleep 0.3
-  type_slowly "$name" 100000
+  type_slowly "$name" 100000000000
   key "$name" Enter
   for box in x2 x3; do
     wait_for "$name" "Параметры для $box" 5 || return 1
@@ -247,7 +247,7 @@ effects_signal_case() {  # <stage> <signal>
   expect_end "$name" "$(exit_code_of "$sig")"
 }
 
-# Plain mode: function 2 over x1 from -1e7 to 1e7 scans for seconds.
+# Plain mode: function 2 over x1 from -1e11 to 1e11 scans for hours.
 plain_signal_case() {  # <stage> <signal>
   local stage=$1 sig=$2 name="plain-$1-$2" answer
   start "$name" "" "" nocool || { check "$name" "started" false; return; }
@@ -255,7 +255,7 @@ plain_signal_case() {  # <stage> <signal>
   key "$name" 2 Enter
   wait_for "$name" "Начальное значение x1..." 3 || check "$name" "the first prompt" false
   if [[ $stage == search ]]; then
-    for answer in -1e7 1e7 -10 10 -10 10 0.5 0.00001; do key "$name" -- "$answer" Enter; done
+    for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key "$name" -- "$answer" Enter; done
     wait_for "$name" "Пожалуйста, подождите..." 3 || check "$name" "the search started" false
   fi
   sleep 0.4
@@ -453,8 +453,8 @@ stalled_case() {  # <signal>
   fi
 }
 
-# The window closes (SIGHUP ignored) during a long plain-mode search (tens of
-# seconds to its end) and during the intro's first animation: the program
+# The window closes (SIGHUP ignored) during a long plain-mode search (hours
+# to its end) and during the intro's first animation: the program
 # ends at once, as at a prompt.
 closed_in_search_case() {
   local name=closed-in-search answer
@@ -462,7 +462,7 @@ closed_in_search_case() {
   wait_for "$name" "Ваш выбор..." 10 || check "$name" "the choice prompt" false
   key "$name" 2 Enter
   wait_for "$name" "Начальное значение x1..." 3 || check "$name" "the first prompt" false
-  for answer in -1e8 1e8 -10 10 -10 10 0.5 0.00001; do key "$name" -- "$answer" Enter; done
+  for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key "$name" -- "$answer" Enter; done
   wait_for "$name" "Пожалуйста, подождите..." 3 || check "$name" "the search started" false
   sleep 0.3
   hangup_end "$name" 1 "ввод закончился"

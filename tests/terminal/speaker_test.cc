@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace terminal {
 namespace {
@@ -60,14 +58,11 @@ bool BecomesReady(const Speaker& speaker) {
   return speaker.Ready();
 }
 
-TEST_F(SpeakerTest, WithoutADeviceIsSilentQuietAndDoesNotDelayTheCaller) {
+TEST_F(SpeakerTest, WithoutADeviceIsSilentAndQuiet) {
   UseAlsaConfiguration(kBrokenDevices);
-  std::vector<double> construction_ms;
   testing::internal::CaptureStderr();
   for (int i = 0; i < 5; ++i) {
-    Clock::time_point start = Clock::now();
     Speaker speaker;
-    construction_ms.push_back(Milliseconds(Clock::now() - start));
     speaker.ToneOn(500);
     // Opening fails within a few milliseconds; the speaker must stay silent.
     std::this_thread::sleep_for(milliseconds(50));
@@ -75,10 +70,6 @@ TEST_F(SpeakerTest, WithoutADeviceIsSilentQuietAndDoesNotDelayTheCaller) {
     speaker.ToneOff();
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  // Listing the devices alone takes several milliseconds: construction that
-  // waited for it would show here. The median ignores a scheduling hiccup.
-  std::nth_element(construction_ms.begin(), construction_ms.begin() + 2, construction_ms.end());
-  EXPECT_LT(construction_ms[2], 2.0);
 }
 
 TEST_F(SpeakerTest, WithADeviceRunsAndStaysQuiet) {
@@ -112,24 +103,32 @@ TEST_F(SpeakerTest, DestroyedWhileStillOpeningEndsPromptly) {
   }
 }
 
+// An opening that never ends (a configuration read from a FIFO without a
+// writer) delays neither the program's start nor its end: the speaker
+// process gives up on it only after its bound of 2 s, far beyond the bounds
+// here, which only tell "at once" from "waited for the opening" on a loaded
+// machine.
+//
 // The program's end while the library is still opening does not end the
 // speaker process at once: a library stopped inside its opening can leave a
 // lock in shared memory held for good (libjack's, under /dev/shm), and every
-// later speaker of the user silent. The process waits for the opening, here
-// one that never ends (a configuration read from a FIFO without a writer),
-// up to its bound, and then ends by itself.
-TEST_F(SpeakerTest, EndedWhileOpeningTheProcessLetsTheOpeningFinish) {
+// later speaker of the user silent. The process waits for the opening up to
+// its bound, and then ends by itself.
+TEST_F(SpeakerTest, AnOpeningThatHangsDelaysNeitherStartNorEnd) {
   const std::string fifo = testing::TempDir() + "speaker_test_fifo_" + std::to_string(getpid());
   std::remove(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   setenv("ALSA_CONFIG_PATH", fifo.c_str(), 1);
+  const Clock::time_point constructed = Clock::now();
   auto speaker = std::make_unique<Speaker>();
+  EXPECT_LT(Milliseconds(Clock::now() - constructed), 1000.0) << "waited for the opening";
+  EXPECT_FALSE(speaker->Ready());
   const pid_t process = speaker->process();
   ASSERT_GT(process, 0);
   std::this_thread::sleep_for(milliseconds(50));
   const Clock::time_point start = Clock::now();
   speaker.reset();
-  EXPECT_LT(Milliseconds(Clock::now() - start), 100.0);  // the program does not wait for it
+  EXPECT_LT(Milliseconds(Clock::now() - start), 1000.0) << "the end waited for the opening";
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_EQ(waitpid(process, nullptr, WNOHANG), 0) << "ended while the library was opening";
   pid_t ended = 0;

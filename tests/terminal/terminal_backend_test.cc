@@ -1,6 +1,8 @@
 // The terminal backend over real descriptors: pipes (scripted input, output
 // to a file) and a pseudo-terminal (raw mode, the modes and their undoing,
-// the size notice and the repaint after a resize).
+// the size notice and the repaint after a resize). Its pacing (frames,
+// keyboard polls, the lone Escape) runs on a clock the tests move; the real
+// clock is left to bounds that hold on a loaded machine.
 #include "terminal/terminal_backend.h"
 
 #include <fcntl.h>
@@ -64,10 +66,46 @@ std::string Drain(int fd, int wait_ms = 50) {
   return text;
 }
 
+// Reads from fd until text has arrived or limit_ms passed: a pseudo-terminal
+// hands on what was written to it a little later, later still under load.
+std::string ReadUntil(int fd, std::string_view text, int limit_ms = 5000) {
+  std::string read_so_far;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (read_so_far.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    read_so_far += Drain(fd, 10);
+  }
+  return read_so_far;
+}
+
+// True once fd has something to read, within 5 s (it is not taken).
+bool Readable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, 5000) == 1;
+}
+
+// A monotonic clock that stands still until the test moves it.
+class ManualClock final : public MonotonicClock {
+ public:
+  std::int64_t NowNs() const override { return now_ns_; }
+  void Advance(std::chrono::nanoseconds by) { now_ns_ += by.count(); }
+
+ private:
+  std::int64_t now_ns_ = 1'000'000'000;
+};
+
+TerminalOptions Timed(const MonotonicClock& clock) {
+  TerminalOptions options;
+  options.clock = &clock;
+  return options;
+}
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
 // Calls KeyWaiting in a tight loop, as a search does, until it reports a key
 // or limit passes; the time it took.
 std::chrono::microseconds SpinUntilKey(TerminalBackend& backend,
-                                       std::chrono::milliseconds limit = std::chrono::seconds(1)) {
+                                       std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   auto start = std::chrono::steady_clock::now();
   while (!backend.KeyWaiting() && std::chrono::steady_clock::now() - start < limit) {
   }
@@ -82,7 +120,7 @@ TEST(TerminalBackend, PipedBytesArriveAsKeysAndTheirEndClosesTheInput) {
   TerminalBackend backend(screen, input.read_end, output.write_end, nullptr, ColourDepth::kSixteen);
   EXPECT_FALSE(backend.KeyWaiting());
   input.Write("7\r\n\x03");
-  EXPECT_LT(SpinUntilKey(backend), std::chrono::milliseconds(100));
+  EXPECT_LT(SpinUntilKey(backend), std::chrono::seconds(5));
   for (int code : {55, 13, 3}) EXPECT_EQ(backend.ReadKey(), code);
   EXPECT_FALSE(backend.KeyWaiting());
 
@@ -178,9 +216,10 @@ TEST(TerminalBackend, WaitBlocksForItsTimeOnTheMonotonicClock) {
   auto after_zero = std::chrono::steady_clock::now();
   backend.Wait(30);
   auto after_wait = std::chrono::steady_clock::now();
-  EXPECT_LT(after_zero - start, std::chrono::milliseconds(5));
+  // The lower bound is exact; the upper ones only tell a wait from a hang.
+  EXPECT_LT(after_zero - start, std::chrono::milliseconds(500));
   EXPECT_GE(after_wait - after_zero, std::chrono::milliseconds(30));
-  EXPECT_LT(after_wait - after_zero, std::chrono::milliseconds(200));
+  EXPECT_LT(after_wait - after_zero, std::chrono::milliseconds(1000));
   console::TimeOfDay now = backend.Now();
   EXPECT_TRUE(now.hour >= 0 && now.hour < 24 && now.minute < 60 && now.second < 61 &&
               now.hundredths >= 0 && now.hundredths < 100);
@@ -296,11 +335,11 @@ TEST(TerminalBackendHangUp, EndsPollingAndWaiting) {
     close(master);
     const auto start = std::chrono::steady_clock::now();
     if (waiting) {
-      EXPECT_THROW(console.Wait(2000), console::InputClosed);
+      EXPECT_THROW(console.Wait(20'000), console::InputClosed);
     } else {
-      EXPECT_THROW(SpinUntilKey(backend, std::chrono::seconds(2)), console::InputClosed);
+      EXPECT_THROW(SpinUntilKey(backend, std::chrono::seconds(20)), console::InputClosed);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << waiting;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << waiting;
     // Every later poll says the same; the end is quiet.
     EXPECT_THROW(console.KeyWaiting(), console::InputClosed);
     backend.Finish();
@@ -309,21 +348,27 @@ TEST(TerminalBackendHangUp, EndsPollingAndWaiting) {
   }
 }
 
+// While a search polls, a changed screen goes out once the last frame is
+// 16 ms old, and an unchanged one never.
 TEST_F(PseudoTerminal, PollingDrawsAtMostEvery16Ms) {
+  ManualClock clock;
   console::Screen screen;
-  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen, Timed(clock));
   console::Console console(backend, screen);
   console.Wait(0);
-  Drain(master_, 0);
+  const std::uint64_t drawn = backend.bytes_written();
   console.WriteText("step-1");
-  EXPECT_FALSE(console.KeyWaiting());  // just drawn: this change waits
-  EXPECT_EQ(Drain(master_, 0).find("step-1"), std::string::npos);
-  usleep(20'000);
+  clock.Advance(microseconds(15'999));
   EXPECT_FALSE(console.KeyWaiting());
-  EXPECT_NE(Drain(master_, 0).find("step-1"), std::string::npos);
-  usleep(20'000);
-  EXPECT_FALSE(console.KeyWaiting());  // nothing changed: nothing sent
-  EXPECT_EQ(Drain(master_, 0), "");
+  EXPECT_EQ(backend.bytes_written(), drawn) << "drawn before the frame was due";
+  clock.Advance(microseconds(1));
+  EXPECT_FALSE(console.KeyWaiting());
+  const std::uint64_t redrawn = backend.bytes_written();
+  EXPECT_GT(redrawn, drawn) << "not drawn once due";
+  EXPECT_NE(ReadUntil(master_, "step-1").find("step-1"), std::string::npos);
+  clock.Advance(milliseconds(100));
+  EXPECT_FALSE(console.KeyWaiting());
+  EXPECT_EQ(backend.bytes_written(), redrawn) << "nothing changed, yet something was sent";
   backend.Finish();
   Drain(master_);
 }
@@ -332,26 +377,31 @@ TEST_F(PseudoTerminal, PollingDrawsAtMostEvery16Ms) {
 // screen goes out once the last frame is 16 ms old, and FrameDue says when
 // that is, so that the panel is drawn only then. Show draws at once.
 TEST_F(PseudoTerminal, RefreshDrawsAtMostEvery16MsAndShowAtOnce) {
+  ManualClock clock;
   console::Screen screen;
-  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen, Timed(clock));
   console::Console console(backend, screen);
   console.Show();
-  Drain(master_, 0);
-  EXPECT_FALSE(console.FrameDue());
+  std::uint64_t drawn = backend.bytes_written();
   console.WriteText("step-1");
-  console.Refresh();  // just drawn: this change waits
-  EXPECT_EQ(Drain(master_, 0).find("step-1"), std::string::npos);
-  usleep(20'000);
+  clock.Advance(microseconds(15'999));
+  EXPECT_FALSE(console.FrameDue());
+  console.Refresh();
+  EXPECT_EQ(backend.bytes_written(), drawn) << "drawn before the frame was due";
+  clock.Advance(microseconds(1));
   EXPECT_TRUE(console.FrameDue());
   console.Refresh();
-  EXPECT_NE(Drain(master_, 0).find("step-1"), std::string::npos);
+  EXPECT_GT(backend.bytes_written(), drawn);
   EXPECT_FALSE(console.FrameDue());
   console.WriteText("step-2");
+  drawn = backend.bytes_written();
   console.Show();
-  EXPECT_NE(Drain(master_, 0).find("step-2"), std::string::npos);
-  usleep(20'000);
-  console.Refresh();  // nothing changed: nothing sent
-  EXPECT_EQ(Drain(master_, 0), "");
+  EXPECT_GT(backend.bytes_written(), drawn) << "Show waited for the frame";
+  EXPECT_NE(ReadUntil(master_, "step-2").find("step-2"), std::string::npos);
+  drawn = backend.bytes_written();
+  clock.Advance(milliseconds(100));
+  console.Refresh();
+  EXPECT_EQ(backend.bytes_written(), drawn) << "nothing changed, yet something was sent";
   backend.Finish();
   Drain(master_);
 }
@@ -374,7 +424,7 @@ TEST_F(PseudoTerminal, WaitsHoldWhileTheWindowIsTooSmall) {
   auto waited = std::chrono::steady_clock::now() - start;
   enlarge.join();
   EXPECT_GE(waited, std::chrono::milliseconds(300 + 50));
-  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  EXPECT_LT(waited, std::chrono::milliseconds(5000));
   std::string shown = Drain(master_);
   const std::size_t notice = shown.find("Увеличьте окно терминала до 80x25");
   ASSERT_NE(notice, std::string::npos);
@@ -383,21 +433,74 @@ TEST_F(PseudoTerminal, WaitsHoldWhileTheWindowIsTooSmall) {
   Drain(master_);
 }
 
-// A search polls millions of times a second; the keyboard is looked at about
-// once a millisecond, so a key typed is seen within a few.
-TEST_F(PseudoTerminal, AKeyTypedDuringPollingIsSeenWithinMilliseconds) {
+// A search polls millions of times a second; the keyboard is looked at once
+// a millisecond, so a key typed is seen within one, and a reader that took a
+// key looks at once on its next poll.
+TEST_F(PseudoTerminal, PollingLooksAtTheKeyboardOnceAMillisecond) {
+  ManualClock clock;
+  console::Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen, Timed(clock));
+  EXPECT_FALSE(backend.KeyWaiting());  // looked: nothing yet
+  ASSERT_EQ(write(master_, "k", 1), 1);
+  ASSERT_TRUE(Readable(slave_));
+  clock.Advance(microseconds(999));
+  EXPECT_FALSE(backend.KeyWaiting()) << "looked again within the millisecond";
+  clock.Advance(microseconds(1));
+  EXPECT_TRUE(backend.KeyWaiting());
+  EXPECT_EQ(backend.ReadKey(), 'k');
+  ASSERT_EQ(write(master_, "j", 1), 1);
+  ASSERT_TRUE(Readable(slave_));
+  EXPECT_TRUE(backend.KeyWaiting()) << "the poll after a key read did not look";
+  EXPECT_EQ(backend.ReadKey(), 'j');
+  backend.Finish();
+  Drain(master_);
+}
+
+// A lone Escape is a key once 40 ms have passed since it arrived; the rest
+// of a sequence that comes sooner makes the whole sequence one key.
+TEST_F(PseudoTerminal, ALoneEscapeBecomesAKeyAfter40Ms) {
+  ManualClock clock;
+  console::Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen, Timed(clock));
+  ASSERT_EQ(write(master_, "\x1b", 1), 1);
+  ASSERT_TRUE(Readable(slave_));
+  EXPECT_FALSE(backend.KeyWaiting());  // read: the Escape waits for more
+  clock.Advance(microseconds(39'999));
+  EXPECT_FALSE(backend.KeyWaiting());
+  clock.Advance(microseconds(1));
+  ASSERT_TRUE(backend.KeyWaiting());
+  EXPECT_EQ(backend.ReadKey(), 27);
+
+  ASSERT_EQ(write(master_, "\x1b", 1), 1);
+  ASSERT_TRUE(Readable(slave_));
+  EXPECT_FALSE(backend.KeyWaiting());
+  clock.Advance(microseconds(39'999));
+  ASSERT_EQ(write(master_, "[A", 2), 2);
+  ASSERT_TRUE(Readable(slave_));
+  ASSERT_TRUE(backend.KeyWaiting());
+  EXPECT_EQ(backend.ReadKey(), console::kExtendedPrefix);
+  EXPECT_EQ(backend.ReadKey(), 72);  // Up
+  clock.Advance(milliseconds(100));
+  EXPECT_FALSE(backend.KeyWaiting());
+  backend.Finish();
+  Drain(master_);
+}
+
+// The same on the real clock, with a bound that holds on a loaded machine:
+// a key typed while a search polls is seen long before anyone could tell.
+TEST_F(PseudoTerminal, AKeyTypedDuringPollingIsSeenPromptly) {
   console::Screen screen;
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
   std::vector<std::chrono::microseconds> delays;
-  for (int trial = 0; trial < 7; ++trial) {
-    EXPECT_GT(SpinUntilKey(backend, std::chrono::milliseconds(3)), std::chrono::milliseconds(2));
+  for (int trial = 0; trial < 5; ++trial) {
+    SpinUntilKey(backend, std::chrono::milliseconds(3));
+    EXPECT_FALSE(backend.KeyWaiting());
     ASSERT_EQ(write(master_, "k", 1), 1);
     delays.push_back(SpinUntilKey(backend));
     EXPECT_EQ(backend.ReadKey(), 'k');
   }
   std::sort(delays.begin(), delays.end());
-  EXPECT_LT(delays[delays.size() / 2], std::chrono::milliseconds(4));
-  EXPECT_LT(delays.back(), std::chrono::milliseconds(100));
+  EXPECT_LT(delays[delays.size() / 2], std::chrono::milliseconds(100));
   backend.Finish();
   Drain(master_);
 }
@@ -409,10 +512,10 @@ TEST_F(PseudoTerminal, FlushingTheKeyboardTakesKeysThatArrivedSinceThePoll) {
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
   console::Console console(backend, screen);
   ASSERT_EQ(write(master_, "a", 1), 1);
-  ASSERT_LT(SpinUntilKey(backend), std::chrono::milliseconds(100));
+  ASSERT_LT(SpinUntilKey(backend), std::chrono::seconds(5));
   ASSERT_EQ(write(master_, "b", 1), 1);
   pollfd arrived{slave_, POLLIN, 0};
-  ASSERT_EQ(poll(&arrived, 1, 100), 1);  // b is there, a is taken
+  ASSERT_TRUE(Readable(slave_));  // b is there, a is taken
   console.FlushKeyboard();
   EXPECT_EQ(poll(&arrived, 1, 0), 0) << "b was left for the next reader";
   EXPECT_FALSE(console.KeyWaiting());
