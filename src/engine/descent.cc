@@ -19,9 +19,6 @@ Extended Shown(Extended x) {
   return r ? r->value() : x;
 }
 
-// A walk whose point has not moved for this many steps is a numeric failure
-// (about half a second of walking).
-constexpr std::uint32_t kMaxStepsInPlace = 1u << 20;
 // A walk that has taken this many steps (about half a second) may go on for
 // days; from then on it polls the keyboard before every step, as the scan
 // does, so that a key can end it. Shorter walks never look.
@@ -233,13 +230,12 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
   // it shrinks to e/4). Standing still, a step depends on the increment
   // alone, so a pair (v, Increment) seen before means the walk never ends:
   // Brent's cycle test keeps one earlier pair and renews it at every power of
-  // two steps. A point that stands still for kMaxStepsInPlace steps is taken
-  // to be stuck for good as well.
+  // two steps. Nothing less stops a walk: a point may stand for millions of
+  // steps while the increment creeps up, and then move on.
   Real cycle_v = v;
   Real cycle_increment = s.Increment;
   std::uint64_t cycle_power = 1;
   std::uint64_t cycle_length = 0;
-  std::uint32_t steps_in_place = 0;
   std::uint32_t quiet_steps = 0;
   // A step evaluates F_k at v, (v - h) + h, v - h and v + h, and no point
   // twice: (v - h) + h is v itself whenever v - h is exact, and v and v - h
@@ -284,11 +280,6 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
     s.Increment = *increment;
     std::optional<Real> next = Real::From(Extended{v} + s.Increment);
     if (!next) return kFailure;
-    if (*next == v && std::fabs(Extended{s.Increment}) > quarter) {
-      if (++steps_in_place > kMaxStepsInPlace) return kFailure;
-    } else {
-      steps_in_place = 0;
-    }
     v = *next;
     if (v == cycle_v && s.Increment == cycle_increment) return kFailure;
     if (++cycle_length == cycle_power) {

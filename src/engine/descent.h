@@ -54,7 +54,8 @@ class Descent {
   // key left waiting). kNumericFailure: the increment or the point cannot be
   // stored, or the walk would never end: its point stands still (the
   // increment above e/4 but too small to move it) and a pair of point and
-  // increment repeats, or the point stands still for 2^20 steps.
+  // increment repeats exactly. A point that stands still without a repeat
+  // walks on, however long.
   RunOutcome RefineMinimum(Real v);
 
   // Counts a candidate for coordinate k and takes it as x_k when it is the

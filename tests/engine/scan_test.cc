@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -315,13 +316,32 @@ INSTANTIATE_TEST_SUITE_P(
             "StalledScan", 2, {{0, 1e-36L}, {-10, 10}, {-10, 10}}, 0.5L, -0.00001L, 1, {0, 0, 0}}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
+// A point that stands still is not stuck: x1's walk stands at
+// -0.50000270541750069 for 2^20 steps while its increment creeps up from
+// 3.2468e-13 towards half a unit of v (4.547e-13), then moves on and ends by
+// the increment test.
+TEST(ScanCoordinateTest, WalkThatStandsForMillionsOfStepsMovesOnAndEnds) {
+  Search search;
+  search.report_progress = false;
+  search.table.row(1) = {R(-0.5027054170597248L), R(-0.5L)};
+  search.table.row(2) = {R(2.5491960377831406e-05L), R(0.0490494L)};
+  search.table.row(3) = {R(-8.045693445421535e-08L), R(1.17679637544957294L)};
+  search.table.row(4) = {R(3.24678e-11L), R(1.2858738383381287e-12L)};
+  ASSERT_EQ(search.Run(3), RunOutcome::kCompleted);
+  EXPECT_EQ(search.state.IterationCount, 4'181'985);
+  char report[96];
+  std::snprintf(report, sizeof report, "%.9Lf %.9Lf %.9Lf %.9Lf", Extended{search.state.x(1)},
+                Extended{search.state.x(2)}, Extended{search.state.x(3)}, search.F());
+  EXPECT_STREQ(report, "-0.499998811 0.000025492 -0.000000080 -78704.687389963");
+}
+
 // A walk along x3 of function 3 with x1 = x2 = c, from v, with the
 // tolerance e and the initial step given: far out on x3 an increment above
 // e/4 can lie below half a unit in the last place of v, so v stands still.
 struct FarWalk {
   Search search;
   bool ok = false;
-  FarWalk(Extended c, Extended e, Extended step, Extended v) {
+  FarWalk(Extended c, Extended e, Extended step, Extended v, bool report = true) {
     search.table.row(4) = {R(step), R(e)};
     SearchState& s = search.state;
     s.FunctionChoice = 3;
@@ -329,7 +349,7 @@ struct FarWalk {
     s.Tolerance = search.table.row(4).second;
     s.ScanStep = R(1);
     s.x(1) = s.x(2) = R(c);
-    SearchContext context{search.table, s, search.host, true};
+    SearchContext context{search.table, s, search.host, report};
     ok = Descent(context).RefineMinimum(R(v)) == RunOutcome::kCompleted;
   }
 };
@@ -358,12 +378,12 @@ TEST(RefineMinimumTest, WalkThatCanNeverEndIsAFailure) {
       // settles at about 0.001, far above e/4, below half a unit of v. The
       // pair of point and increment repeats at the second step.
       {1e-6L, 1e-5L, 0.1L, 1e10L, 1},
-      // Here it wanders for more than 2^20 steps before it repeats: stopped
-      // after 2^20 steps in place.
-      {1e-1L, 1e-7L, 1e-5L, 1e6L, 1 << 20},
+      // Here v stands still while the increment wanders for millions of
+      // steps before a pair repeats.
+      {1e-1L, 1e-7L, 1e-5L, 1e6L, (1 << 23) - 1},
   };
   for (const Case& c : cases) {
-    FarWalk walk(c.c, c.e, c.step, c.v);
+    FarWalk walk(c.c, c.e, c.step, c.v, /*report=*/false);
     EXPECT_FALSE(walk.ok) << Digits(c.v);
     EXPECT_EQ(walk.search.state.IterationCount, c.steps) << Digits(c.v);
   }
