@@ -1,27 +1,24 @@
 // Both number readers go through the engine's one exact decimal rounding;
-// over many seeded texts their values must be those of the former readers
-// bit for bit (former_number_readers.h). SPIRAL_NUMBER_TEXTS sets how many
-// texts each test draws (a longer run by hand).
+// over many seeded texts each must take exactly the texts of its grammar and
+// store the value of the decimal text itself rounded once to a real, as the
+// exact reference computes it with big integers (support/exact_decimal.h).
+// SPIRAL_NUMBER_TEXTS sets how many texts each test draws (a longer run by
+// hand).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "console/line_input.h"
 #include "dialogs/parameter_dialog.h"
-#include "driver/former_number_readers.h"
 #include "engine/decimal_rounding.h"
 #include "engine/real.h"
-#include "fuzz/exact_decimal.h"
+#include "support/exact_decimal.h"
 
 namespace {
-
-using engine::Extended;
 
 // The sanitizer build runs a tenth of the texts: the release build compares
 // the values at scale, the sanitizer build looks for memory and undefined
@@ -36,31 +33,23 @@ int TextCount() {
 #endif
 }
 
-// The 80 bits of an extended value (its padding left out).
-bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+std::optional<long double> ValueOf(const std::optional<engine::Real>& real) {
+  return real ? std::optional(real->value()) : std::nullopt;
+}
 
-std::optional<Extended> PlainValue(const std::string& text) {
+// What the plain prompts store for a text: nullopt when the reader refuses it
+// or a real cannot hold it.
+std::optional<engine::Real> PlainValue(const std::string& text) {
   const std::optional<console::DecimalNumber> number = console::ParseRealNumber(text);
   if (!number) return std::nullopt;
-  return engine::TruncateToExtended(number->negative, number->digits, number->exponent10);
+  return engine::Real::From(
+      engine::TruncateToExtended(number->negative, number->digits, number->exponent10));
 }
 
 std::uint32_t Power5(int n) {
   std::uint32_t p = 1;
   while (n-- > 0) p *= 5;
   return p;
-}
-
-// BigInt::ToDecimal goes digit by digit; nine at a time is what long
-// texts need.
-std::string DecimalDigits(fuzz::BigInt n) {
-  std::string text;
-  while (!n.IsZero()) {
-    std::string chunk = std::to_string(n.DivSmall(1'000'000'000));
-    if (!n.IsZero()) chunk.insert(0, 9 - chunk.size(), '0');
-    text.insert(0, chunk);
-  }
-  return text.empty() ? "0" : text;
 }
 
 class Texts {
@@ -124,7 +113,7 @@ class Texts {
     if (Between(0, 5) == 0) m = Coin() ? top : top | (top - 1);
     const int e = Between(low_exponent, high_exponent);
     // value = n / 10^places with n = (2m + 1 or 2m) * 2^(e-1).
-    fuzz::BigInt n(m);
+    support::BigInt n(m);
     n.MulAdd(2, Coin() ? 1 : 0);
     int places = 0;
     if (e - 1 >= 0) {
@@ -136,10 +125,10 @@ class Texts {
     const int extra = Between(0, 3);
     for (int i = 0; i < extra; ++i) n.MulAdd(10, 0);
     places += extra;
-    std::string digits = DecimalDigits(n);
+    std::string digits = n.ToDecimal();
     if (extra > 0 && Coin()) {
       if (Coin()) {
-        digits = DecimalDigits(n.Plus(fuzz::BigInt(1)));
+        digits = n.Plus(support::BigInt(1)).ToDecimal();
       } else {  // n - 1: the last digit is 0
         std::size_t i = digits.size();
         while (digits[--i] == '0') digits[i] = '9';
@@ -168,51 +157,52 @@ class Texts {
   std::mt19937 random_;
 };
 
-void ExpectPlainAsBefore(const std::string& text) {
-  const std::optional<Extended> got = PlainValue(text);
-  const std::optional<Extended> want = former::ParseRealNumber(text);
-  ASSERT_EQ(got.has_value(), want.has_value()) << text;
-  if (got) {
-    ASSERT_TRUE(SameBits(*got, *want)) << text << ": " << *got << " vs " << *want;
-  }
+// A text outside the grammar is refused; one of it is stored as its decimal
+// rounded once, or refused by both when a real cannot hold it.
+void ExpectPlainExact(const std::string& text) {
+  const bool grammatical = support::IsPlainNumberText(text);
+  ASSERT_EQ(console::ParseRealNumber(text).has_value(), grammatical) << text;
+  if (!grammatical) return;
+  const std::optional<long double> got = ValueOf(PlainValue(text));
+  const support::StoredValue want = support::RoundTextToReal(text);
+  ASSERT_TRUE(support::SameStored(got, want))
+      << text << ": " << got.value_or(-1) << " vs " << want.value_or(-1);
 }
 
-void ExpectFieldAsBefore(const std::string& text) {
-  const std::optional<engine::Real> got = dialogs::TextToReal(text);
-  const std::optional<engine::Real> want = former::TextToReal(text);
-  ASSERT_EQ(got.has_value(), want.has_value()) << text;
-  if (got) {
-    ASSERT_TRUE(SameBits(got->value(), want->value())) << text;
-  }
+void ExpectFieldExact(const std::string& text) {
+  const std::optional<long double> got = ValueOf(dialogs::TextToReal(text));
+  const support::StoredValue want =
+      text.size() > 17 ? std::nullopt : support::RoundFieldTextToReal(text);
+  ASSERT_TRUE(support::SameStored(got, want)) << text;
 }
 
-TEST(NumberReadingTest, PlainPromptsReadEveryTextAsBefore) {
+TEST(NumberReadingTest, PlainPromptsStoreEveryTextAsItsDecimalRoundedOnce) {
   const std::string fixed[] = {
       "0", "-0", "+0.000", "-0e-99999", "1e99999", "-1e99999", "1e4932", "1.18973149535723176502e4932",
       "1.18973149535723176508e4932", "1.18973149535723176509e4932", "3.6451995318824746025e-4951",
       "3.6451995318824746026e-4951", "1.8225997659412373012e-4951", "1e-4951", "1e-4950",
-      "3.3621031431120935063e-4932", "0.1", "-0.1", "9" + std::string(120, '9'),
-      "0." + std::string(120, '0') + "1", "1e" + std::string(120, '9'), "1e-" + std::string(120, '9'),
-      "18446744073709551615", "18446744073709551616", "18446744073709551617", ".5", "5.", "1e", "e5"};
-  for (const std::string& text : fixed) ExpectPlainAsBefore(text);
+      "3.3621031431120935063e-4932", "0.1", "-0.1", std::string("9").append(120, '9'),
+      std::string("0.").append(120, '0') + "1", std::string("1e").append(120, '9'),
+      std::string("1e-").append(120, '9'), "18446744073709551615", "18446744073709551616", "18446744073709551617", ".5", "5.", "1e", "e5"};
+  for (const std::string& text : fixed) ExpectPlainExact(text);
   Texts texts(12);
   const int count = TextCount();
   for (int i = 0; i < count && !HasFatalFailure(); ++i) {
     if (i % 40 == 0) {  // the ends of the range: subnormals, the largest values (long texts)
-      ExpectPlainAsBefore(texts.Coin() ? texts.NearBinary(64, 16320, 16385)
-                                       : texts.NearBinary(texts.Between(1, 64), -16448, -16300));
+      ExpectPlainExact(texts.Coin() ? texts.NearBinary(64, 16320, 16385)
+                                    : texts.NearBinary(texts.Between(1, 64), -16448, -16300));
       continue;
     }
     switch (i % 5) {
-      case 0: case 1: ExpectPlainAsBefore(texts.Decimal()); break;
-      case 2: ExpectPlainAsBefore(texts.Junk()); break;
-      case 3: ExpectPlainAsBefore(texts.NearBinary(64, -200, 200)); break;
-      default: ExpectPlainAsBefore(texts.NearBinary(40, -170, 130));
+      case 0: case 1: ExpectPlainExact(texts.Decimal()); break;
+      case 2: ExpectPlainExact(texts.Junk()); break;
+      case 3: ExpectPlainExact(texts.NearBinary(64, -200, 200)); break;
+      default: ExpectPlainExact(texts.NearBinary(40, -170, 130));
     }
   }
 }
 
-TEST(NumberReadingTest, FieldsReadEveryTextAsBefore) {
+TEST(NumberReadingTest, FieldsStoreEveryTextAsItsDecimalRoundedOnce) {
   Texts texts(34);
   const int count = 5 * TextCount();  // these are cheap
   for (int i = 0; i < count; ++i) {
@@ -224,7 +214,7 @@ TEST(NumberReadingTest, FieldsReadEveryTextAsBefore) {
       } while (text.find('e') != std::string::npos || text.size() > 17);
     }
     if (!dialogs::CheckNumberText(text) || text.empty()) continue;
-    ExpectFieldAsBefore(text);
+    ExpectFieldExact(text);
     if (HasFatalFailure()) return;
   }
 }

@@ -19,7 +19,7 @@
 
 #include "dialogs/parameter_dialog.h"
 #include "engine/real.h"
-#include "exact_decimal.h"
+#include "support/exact_decimal.h"
 
 namespace {
 
@@ -48,14 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got) Fail("a text longer than a field converted", text);
     return 0;
   }
-  const bool negative = text[0] == '-';
-  const std::size_t point = text.find('.');
-  std::string digits;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') digits += c;
-  }
-  const long fraction = point == std::string::npos ? 0 : static_cast<long>(text.size() - point - 1);
-  const fuzz::StoredValue want = fuzz::RoundDecimalToReal(negative, digits, -fraction);
+  const support::StoredValue want = support::RoundFieldTextToReal(text);
   if (!want) Fail("reference: a field's text beyond a real", text);
   if (!got) Fail("a passing text did not convert", text);
   if (got->value() != *want) Fail("a passing text converted to another value", text);

@@ -6,7 +6,7 @@
 //   decimal text itself rounded once to a real (the parts the parser gives,
 //   truncated to extended by the engine as the plain prompts do), computed
 //   exactly with big
-//   integers (exact_decimal.h), or both say it cannot be stored;
+//   integers (support/exact_decimal.h), or both say it cannot be stored;
 // - ParseWholeNumber accepts exactly optional sign and digits within int, with
 //   the value of the digits;
 // - texts built to lie on, just above or just below a tie between two
@@ -31,7 +31,7 @@
 #include "console/line_input.h"
 #include "engine/decimal_rounding.h"
 #include "engine/real.h"
-#include "exact_decimal.h"
+#include "support/exact_decimal.h"
 #include "support/test_console.h"
 
 namespace {
@@ -43,12 +43,6 @@ void Fail(const char* what, std::string_view text) {
   std::abort();
 }
 
-bool SameStored(const std::optional<engine::Real>& got, const fuzz::StoredValue& want) {
-  if (got.has_value() != want.has_value()) return false;
-  if (!got) return true;
-  return got->value() == *want && std::signbit(got->value()) == std::signbit(*want);
-}
-
 // What the plain prompts do with a number the reader accepted.
 std::optional<long double> ValueOf(const std::optional<console::DecimalNumber>& number) {
   if (!number) return std::nullopt;
@@ -56,9 +50,7 @@ std::optional<long double> ValueOf(const std::optional<console::DecimalNumber>& 
 }
 
 void CheckReal(std::string_view text) {
-  static const std::regex kGrammar("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
-  const std::string copy(text);
-  const bool grammatical = std::regex_match(copy, kGrammar);
+  const bool grammatical = support::IsPlainNumberText(text);
   const std::optional<long double> parsed = ValueOf(console::ParseRealNumber(text));
   if (parsed.has_value() != grammatical) {
     Fail(grammatical ? "a real of the grammar refused" : "a real outside the grammar accepted",
@@ -66,7 +58,9 @@ void CheckReal(std::string_view text) {
   }
   if (!parsed) return;
   if (std::isnan(*parsed)) Fail("a real read as NaN", text);
-  if (!SameStored(engine::Real::From(*parsed), fuzz::RoundTextToReal(text))) {
+  const std::optional<engine::Real> stored = engine::Real::From(*parsed);
+  if (!support::SameStored(stored ? std::optional(stored->value()) : std::nullopt,
+                           support::RoundTextToReal(text))) {
     Fail("a real stored with another value than its decimal text rounded once", text);
   }
 }
@@ -133,7 +127,7 @@ std::string NearTieText(FuzzedDataProvider& in) {
                                                                    (std::uint64_t{1} << 40) - 1);
   const int e = in.ConsumeIntegralInRange(-170, 90);
   // tie = (2m + 1) * 2^(e-1) = n / 10^places.
-  fuzz::BigInt n(2 * m + 1);
+  support::BigInt n(2 * m + 1);
   int places = 0;
   if (e - 1 >= 0) {
     n.ShiftLeft(static_cast<unsigned>(e - 1));
@@ -146,7 +140,7 @@ std::string NearTieText(FuzzedDataProvider& in) {
   places += extra;
   switch (in.ConsumeIntegralInRange(0, 2)) {
     case 0:
-      if (extra > 0) n = n.Plus(fuzz::BigInt(1));
+      if (extra > 0) n = n.Plus(support::BigInt(1));
       break;
     case 1:
       if (extra > 0) {  // n - 1: the last digit is 0, so borrow by hand

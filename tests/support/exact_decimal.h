@@ -1,20 +1,22 @@
-// A reference for the number readers, independent of the floating-point
-// library: a decimal text's exact value as a big integer ratio, rounded once
-// to the 40 significant bits of a real (to nearest, ties away from zero),
+// The reference for the number readers (the unit tests and the fuzz
+// targets), independent of the floating-point library and of the program's
+// own conversion: a decimal text's exact value as a big integer ratio, rounded
+// once to the 40 significant bits of a real (to nearest, ties away from zero),
 // then tested against the real's range the way engine::Real::From tests a
 // rounded value (2^127 and up cannot be stored; below 2^-128 is zero).
-#ifndef SPIRAL_TESTS_FUZZ_EXACT_DECIMAL_H_
-#define SPIRAL_TESTS_FUZZ_EXACT_DECIMAL_H_
+#ifndef SPIRAL_TESTS_SUPPORT_EXACT_DECIMAL_H_
+#define SPIRAL_TESTS_SUPPORT_EXACT_DECIMAL_H_
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace fuzz {
+namespace support {
 
 // A non-negative integer, 32-bit limbs, least significant first, no leading
 // zero limbs (zero is empty).
@@ -81,12 +83,16 @@ class BigInt {
     Trim();
     return static_cast<std::uint32_t>(rest);
   }
+  // Nine digits a division: long texts are built from numbers of thousands
+  // of digits.
   std::string ToDecimal() const {
-    if (limbs_.empty()) return "0";
     BigInt n = *this;
     std::string text;
-    while (!n.IsZero()) text += static_cast<char>('0' + n.DivSmall(10));
-    return std::string(text.rbegin(), text.rend());
+    while (!n.IsZero()) {
+      const std::string chunk = std::to_string(n.DivSmall(1'000'000'000));
+      text = (n.IsZero() ? "" : std::string(9 - chunk.size(), '0')) + chunk + text;
+    }
+    return text.empty() ? "0" : text;
   }
   int BitLength() const {
     if (limbs_.empty()) return 0;
@@ -164,6 +170,14 @@ inline StoredValue RoundDecimalToReal(bool negative, std::string_view digits, lo
   return negative ? -magnitude : magnitude;
 }
 
+// Whether a text is a number of the plain prompts' grammar: optional sign;
+// digits with an optional point, at least one digit; optional exponent (E or
+// e, optional sign, digits).
+inline bool IsPlainNumberText(std::string_view text) {
+  static const std::regex kGrammar("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
+  return std::regex_match(text.begin(), text.end(), kGrammar);
+}
+
 // The same for a text of the plain grammar: optional sign, digits with an
 // optional point (at least one digit), optional exponent (E or e, optional
 // sign, digits). The text must already be known to match.
@@ -196,6 +210,28 @@ inline StoredValue RoundTextToReal(std::string_view text) {
   return RoundDecimalToReal(negative, digits, exponent - fraction);
 }
 
-}  // namespace fuzz
+// The value of a parameter field's text: optional leading "-", digits and at
+// most one "." ("12." is 12, "-" is 0). The text must already be known to
+// pass the field's check.
+inline StoredValue RoundFieldTextToReal(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t point = text.find('.');
+  std::string digits;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  const long fraction =
+      point == std::string_view::npos ? 0 : static_cast<long>(text.size() - point - 1);
+  return RoundDecimalToReal(negative, digits, -fraction);
+}
 
-#endif  // SPIRAL_TESTS_FUZZ_EXACT_DECIMAL_H_
+// Whether a reader's value is the reference's: both refuse, or the same value
+// with the same sign.
+inline bool SameStored(const std::optional<long double>& got, const StoredValue& want) {
+  if (got.has_value() != want.has_value()) return false;
+  return !got || (*got == *want && std::signbit(*got) == std::signbit(*want));
+}
+
+}  // namespace support
+
+#endif  // SPIRAL_TESTS_SUPPORT_EXACT_DECIMAL_H_
