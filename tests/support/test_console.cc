@@ -56,10 +56,7 @@ bool TestBackend::KeyWaiting() {
 int TestBackend::ReadKey() {
   armed_ = false;
   if (keys_.empty() && !typed_.empty()) ReleaseTyped();
-  if (keys_.empty()) {
-    if (endless_key_ >= 0) return endless_key_;
-    throw console::InputClosed();
-  }
+  if (keys_.empty()) throw console::InputClosed();
   ScriptedKey key = keys_.front();
   keys_.pop_front();
   if (key.after_polls < 0 && key.at_ms > now_ms_) now_ms_ = key.at_ms;  // blocked until then

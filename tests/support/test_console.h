@@ -38,17 +38,22 @@ class TestBackend : public console::ConsoleBackend {
   // The virtual clock starts at this time of day.
   explicit TestBackend(console::TimeOfDay start = {12, 0, 0, 0});
 
+  // Keys are scripted at virtual times: a key becomes available once the
+  // clock reaches its time, and a read that comes earlier blocks until then
+  // (the clock jumps). Two other ways stand beside it, each where no time can
+  // say when the user types: a key during a search, which takes no virtual
+  // time (PressKeyAfterPolls), and the keys of a whole run, typed when the
+  // program waits for one (Type), whose times would restate the length of
+  // every animation on the way.
+
   // A key code that becomes available at virtual time at_ms.
   void PressKey(int code, std::int64_t at_ms = 0);
   // An extended key: 0, then the scan code, at the same time.
   void PressExtendedKey(int scan_code, std::int64_t at_ms = 0);
   // Each byte of the text (code page 866) as a key at at_ms.
   void PressText(std::string_view cp866, std::int64_t at_ms = 0);
-  // A key that becomes available after this many more KeyWaiting polls
-  // (for interrupting a search, which polls but never waits).
+  // A key that becomes available after this many more KeyWaiting polls.
   void PressKeyAfterPolls(int code, long polls);
-  // When set, ReadKey with nothing scripted returns this instead of throwing.
-  void SetEndlessKey(int code) { endless_key_ = code; }
 
   // Keys that the user types only once the program waits for one, after the
   // scripted keys: a key read takes the next typed key at once; a program that
@@ -115,7 +120,6 @@ class TestBackend : public console::ConsoleBackend {
   long polls_ = 0;
   int clears_ = 0;
   int tone_offs_ = 0;
-  int endless_key_ = -1;
   std::deque<ScriptedKey> keys_;
   std::vector<ToneEvent> tones_;
   std::deque<TypedKey> typed_;
