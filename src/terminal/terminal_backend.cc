@@ -70,7 +70,14 @@ void TerminalBackend::Finish() {
     if (drawn || screen_.revision() != 0) Present();
     finished_ = true;
     // Nothing was ever drawn: the terminal got no modes and keeps its text.
-    modes_.Leave(exit_row_ > 0 ? LeaveHere() : std::string());
+    std::string leave;
+    if (exit_row_ > 0) {
+      // A frame cut by a failed write may have stopped inside an escape
+      // sequence: CAN ends it, so that the leave sequence is read as such.
+      if (write_error_ != 0) leave = "\x18";
+      leave += LeaveHere();
+    }
+    modes_.Leave(leave);
   } else {
     if (write_error_ == 0 &&
         !(teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_))) {

@@ -161,6 +161,9 @@ void Install(int signal_number, void (*handler)(int)) {
 // Into a file or a pipe, the page in progress goes out first: the screens
 // before it went out when they were cleared.
 void OnFatal(int signal_number) {
+  // Keys typed but not read are the program's, not the shell's (a leftover
+  // Up and Enter would run the last command again), as at a normal end.
+  if (g_state.has_termios) ::tcflush(g_state.in_fd, TCIFLUSH);
   if (!g_state.output_is_terminal && signal_number != SIGPIPE) {
     const int saved_errno = errno;
     const std::string_view page = g_state.page.Read();

@@ -1,12 +1,14 @@
 // The terminal's modes while the program runs, and their restoration on every
 // way out: raw keyboard (no echo, no line editing, Ctrl+C a key, the suspend
-// key kept; keys not yet read are discarded at the end), modified
-// keys reported, autowrap off; signal handlers that restore before the
-// program dies or stops and tell the main code about a resume or a resize.
+// key kept; keys not yet read are discarded at every end, a signal's too),
+// modified keys reported, autowrap off; signal handlers that restore before
+// the program dies or stops and tell the main code about a resume or a
+// resize.
 //
 // Handlers do only async-signal-safe work: write a byte string prepared in
-// advance, tcsetattr, re-raise, or set a flag and write to a self-pipe. The
-// main code reacts to the flags (TakeEvents) where it waits or polls.
+// advance, tcflush and tcsetattr, re-raise, or set a flag and write to a
+// self-pipe. The main code reacts to the flags (TakeEvents) where it waits or
+// polls.
 #ifndef SPIRAL_TERMINAL_TERMINAL_MODES_H_
 #define SPIRAL_TERMINAL_TERMINAL_MODES_H_
 

@@ -9,9 +9,11 @@
 # terminal closed (SIGHUP ignored) during a search and during the intro; a
 # broken audio set-up (the audio library aborts, crashes, blocks, eats
 # memory or prints); standard descriptors closed at start and an output that
-# cannot be written. After each: the exit code, nothing unexpected on standard error, and
-# the terminal as it was (termios, cursor shown, no alternate screen,
-# keyboard modes reset in the bytes written at the end).
+# cannot be written; keys typed ahead when a signal comes; a terminal left
+# non-blocking whose output stalls.
+# After each: the exit code, nothing unexpected on standard error, and the
+# terminal as it was (termios, cursor shown, no alternate screen, keyboard
+# modes reset in the bytes written at the end, no typed keys left unread).
 # Each case runs in its own tmux session, all at once.
 # Usage: faults_test.sh <path to spiral>
 set -u
@@ -95,9 +97,15 @@ press_until() {
   return 1
 }
 
+# The bytes typed at the pane's terminal and not yet read (FIONREAD): what
+# the shell would take as typed by the user.
+pending_input='my $n = pack("L", 0); ioctl(STDIN, 0x541B, $n) or die "FIONREAD: $!";
+  print unpack("L", $n), "\n"'
+
 # start <case> <pane wrapper: "" or "trap hup HUP" or "trap '' HUP"> <stdin> <args...>
 # The pane records the terminal settings before and after, the program's pid,
-# exit code and standard error; its output bytes go to <case>.out.
+# exit code, standard error and the typed bytes it left unread; its output
+# bytes go to <case>.out.
 start() {
   local name=$1 prelude=$2 input=$3
   shift 3
@@ -105,9 +113,11 @@ start() {
 ulimit -c 0
 $prelude
 tmux -L "$socket" wait-for go-$name
+${late_prelude:-}
 stty -g >"$work/$name.before"
 bash -c 'echo \$\$ >"$work/$name.pid"; exec "\$0" "\$@" $input 2>"$work/$name.err"' "$spiral" $*
 echo \$? >"$work/$name.rc"
+perl -e '$pending_input' >"$work/$name.pending"
 stty -g >"$work/$name.after" 2>/dev/null
 tmux -L "$socket" wait-for -S done-$name
 sleep 600
@@ -148,6 +158,8 @@ expect_end() {  # expect_end <case> <exit code> [stderr text]
       test "$(cat "$work/$name.err")" = "spiral: $message"
   fi
   check "$name" "termios as before" cmp -s "$work/$name.before" "$work/$name.after"
+  check "$name" "no typed keys left for the shell ($(cat "$work/$name.pending") bytes)" \
+    test "$(cat "$work/$name.pending")" = 0
   check "$name" "cursor shown" test "$(t display -p -t "$name" '#{cursor_flag}')" = 1
   check "$name" "no alternate screen" test "$(t display -p -t "$name" '#{alternate_on}')" = 0
   sleep 0.2  # pipe-pane copies asynchronously
@@ -453,6 +465,40 @@ stalled_case() {  # <signal>
   fi
 }
 
+# Keys typed during the intro (Up Up Enter: the shell's last command again)
+# are the program's, however it ends: a signal discards them as a normal end
+# does (expect_end counts what is left unread).
+typeahead_case() {  # <signal>
+  local sig=$1 name="typeahead-$1"
+  start "$name" "" "" || { check "$name" "started" false; return; }
+  sleep 1.5
+  key "$name" Up Up Enter
+  sleep 0.3
+  signal "$name" "$sig"
+  expect_end "$name" "$(exit_code_of "$sig")"
+}
+
+# The terminal's open file description left non-blocking by another program
+# (O_NONBLOCK set on the pane's descriptor before the start), and its output
+# stopped for 3 s while the intro draws: the program waits for the terminal
+# as it would on a blocking one, then goes on to the menu, and its end leaves
+# the terminal usable.
+nonblocking_case() {
+  local name=nonblocking tty
+  # After the pane's tmux client has run: it makes the descriptor blocking.
+  late_prelude="perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK) or die \$!'" \
+    start "$name" "" "" || { check "$name" "started" false; return; }
+  sleep 1
+  tty=$(t display -p -t "$name" '#{pane_tty}')
+  tty_flow "$tty" off
+  sleep 3
+  tty_flow "$tty" on
+  check "$name" "still running after the stall" test ! -s "$work/$name.rc"
+  check "$name" "the intro goes on to the menu" reach_menu "$name"
+  signal "$name" TERM
+  expect_end "$name" 143
+}
+
 # The window closes (SIGHUP ignored) during a long plain-mode search (hours
 # to its end) and during the intro's first animation: the program
 # ends at once, as at a prompt.
@@ -536,6 +582,8 @@ for sig in ABRT SEGV BUS FPE ILL; do cases+=("fault_case $sig"); done
 for sig in TERM HUP INT QUIT; do cases+=("stalled_case $sig"); done
 for i in "${!audio_settings[@]}"; do cases+=("audio_case $i"); done
 cases+=(closed_in_search_case closed_in_intro_case descriptors_case)
+for sig in TERM INT QUIT; do cases+=("typeahead_case $sig"); done
+cases+=(nonblocking_case)
 for stage in intro dialog search farewell; do
   for sig in TERM HUP INT; do cases+=("effects_signal_case $stage $sig"); done
 done
