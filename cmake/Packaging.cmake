@@ -32,9 +32,11 @@ function(spiral_install_compressed)
       install(FILES "${source}" DESTINATION "${destination}" RENAME "${name}")
     endif()
   endforeach()
-  # Always defined (empty without gzip): `make test` builds it with the program
-  # for the package test.
+  # Always defined (empty without gzip). Whatever builds the program builds
+  # them too, so that an install or a package straight after building only
+  # the program (make build, run, package) finds every file it installs.
   add_custom_target(compressed_files ALL DEPENDS ${outputs})
+  add_dependencies(spiral compressed_files)
 endfunction()
 
 spiral_install_compressed()

@@ -35,7 +35,7 @@ rm -f "$asan/ctest.log" "$asan/code"
 } &
 sanitized=$!
 
-cmake --build --preset release -j "$jobs" --target spiral compressed_files || {
+cmake --build --preset release -j "$jobs" --target spiral || {
   wait "$sanitized"
   exit 1
 }

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The Debian package: built with cpack from the build tree that holds the
-# given spiral, unpacked with dpkg -x into a temporary root (never installed
-# into the system). Checks its control fields, that it holds exactly the
-# program, the two manual pages, the copyright file and the changelog, that
-# the program is hardened (PIE, full RELRO, BIND_NOW, fortified functions,
-# stack protector), that lintian finds no error or warning (when it is
-# installed), that the pages are gzip files that man
-# renders without warnings and that document the modes, the exit codes and
-# COLORTERM, that the unpacked program runs a plain-mode search piped in
-# exactly as the built one does, and that dpkg accepts it for installation
-# (in CI it is installed, run and removed for real).
+# The Debian package and the install, from a build tree of the program alone
+# (as a fresh clone's `make package` makes it): installed into a temporary
+# root with cmake --install, packaged with cpack, and the package unpacked
+# with dpkg -x (never installed into the system). Checks its control fields,
+# that the package and the install hold exactly the program, the two manual
+# pages, the copyright file and the changelog, that the program is hardened
+# (PIE, full RELRO, BIND_NOW, fortified functions, stack protector), that
+# lintian finds no error or warning (when it is installed), that the pages
+# are gzip files that man renders without warnings and that document the
+# modes, the exit codes and COLORTERM, that the unpacked program runs a
+# plain-mode search piped in exactly as the built one does, and that dpkg
+# accepts it for installation (in CI it is installed, run and removed for
+# real).
 # Usage: package_test.sh <path to spiral>
 set -u
 
@@ -27,14 +29,25 @@ for tool in cpack dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 0; }
 done
 
-# The build tree: the nearest directory above the program with a CPack config.
-build=$(dirname "$spiral")
-while [[ $build != / && ! -f $build/CPackConfig.cmake ]]; do build=$(dirname "$build"); done
-[[ -f $build/CPackConfig.cmake ]] || { echo "FAIL: no CPackConfig.cmake above $spiral" >&2; exit 1; }
-
-if ! cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+# A build tree of its own, made as `make build` makes one (the program
+# alone, as after a fresh clone), so that the package and the install must
+# find every file they hold without the rest of the build having run.
+source_dir=$(realpath "$(dirname "$0")/../..")
+tree=$work/tree
+if ! { cmake -S "$source_dir" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPIRAL_TESTS=OFF \
+  -DSPIRAL_BENCH=OFF -DSPIRAL_WERROR=OFF &&
+  nice -n 10 cmake --build "$tree" -j 2 --target spiral; } >"$work/build.log" 2>&1; then
+  tail -20 "$work/build.log" >&2
+  echo "FAIL: the program alone did not build" >&2
+  exit 1
+fi
+if ! DESTDIR=$work/installed cmake --install "$tree" --prefix /usr >"$work/install.log" 2>&1; then
+  cat "$work/install.log" >&2
+  fail "cmake --install after building the program alone failed"
+fi
+if ! (cd "$tree" && cpack -B "$work/out") >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
-  echo "FAIL: cpack failed" >&2
+  echo "FAIL: cpack after building the program alone failed" >&2
   exit 1
 fi
 debs=("$work"/out/spiral_*.deb)
@@ -64,6 +77,9 @@ printf '%s\n' ./usr/bin/spiral ./usr/share/man/man1/spiral.1.gz \
   ./usr/share/man/ru/man1/spiral.1.gz ./usr/share/doc/spiral/copyright \
   ./usr/share/doc/spiral/changelog.gz | sort >"$work/expected"
 diff -u "$work/expected" "$work/files" >&2 || fail "the package holds other files than expected"
+(cd "$work/installed" && find . -type f | sort) >"$work/installed-files"
+diff -u "$work/expected" "$work/installed-files" >&2 ||
+  fail "cmake --install installed other files than expected"
 grep -q '^-rwxr-xr-x root/root .* ./usr/bin/spiral$' "$work/listing" ||
   fail "usr/bin/spiral is not an executable owned by root"
 
