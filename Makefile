@@ -1,6 +1,8 @@
 # Front door of the build. Every target installs what is missing first:
 # `make run` only what the program needs, the others what the tests need.
 ARGS ?=
+# One job per core this process may use (nproc honours taskset and cgroup
+# affinity); the test presets set none, so ctest gets the same.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: deps deps-test build build-all build-asan run test test-release test-asan bench package clean
@@ -35,7 +37,7 @@ test: deps-test
 	@bash scripts/run-tests.sh $(JOBS)
 
 test-release: build-all
-	ctest --preset release
+	ctest --preset release -j $(JOBS)
 
 # The sanitizer build's suite is the unit tests: only their programs are built.
 build-asan: deps-test
@@ -43,7 +45,7 @@ build-asan: deps-test
 	cmake --build --preset asan -j $(JOBS) --target unit_tests
 
 test-asan: build-asan
-	ctest --preset asan
+	ctest --preset asan -j $(JOBS)
 
 bench: build-all
 	bash bench/run.sh build/release

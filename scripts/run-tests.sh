@@ -18,6 +18,9 @@ set -u
 cd "$(dirname "$0")/.."
 
 jobs=${1:-$(nproc 2>/dev/null || echo 2)}
+# The two trees build side by side: half the jobs each, so that the machine
+# runs about one compiler per core beside the tests.
+half=$(((jobs + 1) / 2))
 release=build/release
 asan=build/asan
 
@@ -29,8 +32,8 @@ wait "$configured" || exit 1
 # The sanitizer build and its suite; the exit code goes to build/asan/code.
 rm -f "$asan/ctest.log" "$asan/code"
 {
-  nice -n 5 cmake --build --preset asan -j "$jobs" --target unit_tests &&
-    ctest --preset asan >"$asan/ctest.log" 2>&1
+  nice -n 5 cmake --build --preset asan -j "$half" --target unit_tests &&
+    ctest --preset asan -j "$jobs" >"$asan/ctest.log" 2>&1
   echo $? >"$asan/code"
 } &
 sanitized=$!
@@ -49,8 +52,8 @@ terminal=$!
 # build/release/code.
 rm -f "$release/ctest.log" "$release/code"
 {
-  nice -n 15 cmake --build --preset release -j "$jobs" &&
-    ctest --preset release -LE 'audio|terminal' >"$release/ctest.log" 2>&1
+  nice -n 15 cmake --build --preset release -j "$half" &&
+    ctest --preset release -j "$jobs" -LE 'audio|terminal' >"$release/ctest.log" 2>&1
   echo $? >"$release/code"
 } &
 unit=$!

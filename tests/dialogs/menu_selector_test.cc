@@ -66,6 +66,7 @@ void ExpectItemColours(const TestConsole& sc, int menu, int item, int background
 }
 
 struct MenuCase {
+  const char* name;
   int menu;
   std::vector<Press> keys;
   int chosen;
@@ -94,21 +95,28 @@ TEST_P(SelectMenuItemCase, ChoosesAndLeavesTheColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SelectMenuItemCase,
-    ::testing::Values(MenuCase{1, {kEnterKey}, 1, 0},
-                      MenuCase{1, {kUp, kEnterKey}, 3, 0},                  // wraps at the top
-                      MenuCase{1, {kDown, kDown, kDown, kEnterKey}, 1, 0},  // and at the bottom
-                      MenuCase{1, {kDown, kDown, kUp, kEnterKey}, 2, 0},
-                      MenuCase{1, {Press{'H'}, kEnterKey}, 3, 0},              // "H" is code 72
-                      MenuCase{1, {Press{'P'}, Press{'P'}, kEnterKey}, 3, 0},  // "P" is code 80
-                      MenuCase{1,
+    ::testing::Values(MenuCase{"Enter", 1, {kEnterKey}, 1, 0},
+                      MenuCase{"UpWrapsAtTheTop", 1, {kUp, kEnterKey}, 3, 0},
+                      MenuCase{"DownWrapsAtTheBottom", 1, {kDown, kDown, kDown, kEnterKey}, 1, 0},
+                      MenuCase{"DownDownUp", 1, {kDown, kDown, kUp, kEnterKey}, 2, 0},
+                      // "H" and "P" are the codes 72 and 80 of Up and Down.
+                      MenuCase{"LetterHMovesUp", 1, {Press{'H'}, kEnterKey}, 3, 0},
+                      MenuCase{"LetterPMovesDown", 1, {Press{'P'}, Press{'P'}, kEnterKey}, 3, 0},
+                      MenuCase{"OtherKeysTone",
+                               1,
                                {Press{console::kEscape}, Press{console::kScanLeft, true},
                                 Press{console::kScanRight, true}, Press{'\t'}, Press{'a'},
                                 Press{'h'}, Press{console::kCtrlEnter}, kEnterKey},
                                1,
                                7},
-                      MenuCase{
-                          1, {Press{59, true}, kDown, Press{' '}, kEnterKey}, 2, 2},  // F1, space
-                      MenuCase{2, {kUp, kEnterKey}, 3, 0}, MenuCase{2, {kDown, kEnterKey}, 2, 0}));
+                      MenuCase{"F1AndSpaceTone",
+                               1,
+                               {Press{59, true}, kDown, Press{' '}, kEnterKey},
+                               2,
+                               2},
+                      MenuCase{"WhatNextUp", 2, {kUp, kEnterKey}, 3, 0},
+                      MenuCase{"WhatNextDown", 2, {kDown, kEnterKey}, 2, 0}),
+    [](const ::testing::TestParamInfo<MenuCase>& param) { return param.param.name; });
 
 TEST(SelectMenuItem, KeysPressedDuringAMoveAreLost) {
   TestConsole sc;

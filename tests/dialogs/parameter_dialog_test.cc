@@ -47,6 +47,21 @@ struct TextCase {
 
 class UpperFieldText : public ::testing::TestWithParam<TextCase> {};
 
+// A test name for a typed text: "-" as Minus, "." as Point.
+std::string TextName(const ::testing::TestParamInfo<TextCase>& param) {
+  std::string name = "Text";
+  for (const char* ch = param.param.text; *ch != '\0'; ++ch) {
+    if (*ch == '-') {
+      name += "Minus";
+    } else if (*ch == '.') {
+      name += "Point";
+    } else {
+      name += *ch;
+    }
+  }
+  return name;
+}
+
 TEST_P(UpperFieldText, AcceptedValueOrRefusal) {
   const TextCase& c = GetParam();
   TestConsole sc;
@@ -91,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"12345678901234567", std::ldexp(753520440749.0L, 14)},
                       // 2^40 + 1 lies halfway between two reals: away from zero.
                       TextCase{"1099511627777", 1099511627778.0L},
-                      TextCase{"-1099511627777", -1099511627778.0L}));
+                      TextCase{"-1099511627777", -1099511627778.0L}),
+    TextName);
 
 TEST(TextToReal, RoundsOnceFromTheDecimalValue) {
   // This text lies 1.5e-23 below a tie of the real; extended cannot tell it
@@ -113,6 +129,7 @@ TEST(CheckNumberText, PassingTexts) {
 
 // A value that is refused for its sense goes the way of a refused text.
 struct SenseCase {
+  const char* name;
   int row;
   std::vector<const char*> entries;
   Extended first;
@@ -137,14 +154,26 @@ INSTANTIATE_TEST_SUITE_P(
     Values, SenseRefusal,
     ::testing::Values(
         // Tolerance 0 and a negative step; row 4 is (step, tolerance).
-        SenseCase{4, {"0", "0.001", "-1", ""}, 0.5L, std::ldexp(562949953421.0L, -49), 2},
+        SenseCase{"ZeroToleranceNegativeStep",
+                  4,
+                  {"0", "0.001", "-1", ""},
+                  0.5L,
+                  std::ldexp(562949953421.0L, -49),
+                  2},
         // A lone "-" reads as 0, so it is no tolerance either.
-        SenseCase{4, {"-", "0.0000", "", "0", "0.25"}, 0.25L, R(0.00001L).value(), 3},
+        SenseCase{"LoneMinusTolerance",
+                  4,
+                  {"-", "0.0000", "", "0", "0.25"},
+                  0.25L,
+                  R(0.00001L).value(),
+                  3},
         // A right limit equal to the left one, typed or taken from the default.
-        SenseCase{2, {"5", "5.0", "6"}, 5, 6, 1}, SenseCase{3, {"", "-10", ""}, -10, 10, 1},
-        SenseCase{1, {"10", "", "11"}, 10, 11, 1},
+        SenseCase{"RightLimitTyped", 2, {"5", "5.0", "6"}, 5, 6, 1},
+        SenseCase{"LeftLimitDefault", 3, {"", "-10", ""}, -10, 10, 1},
+        SenseCase{"RightLimitDefault", 1, {"10", "", "11"}, 10, 11, 1},
         // Equal limits are a matter of one dialog; negative limits are fine.
-        SenseCase{1, {"-7", "-3"}, -7, -3, 0}));
+        SenseCase{"NegativeLimits", 1, {"-7", "-3"}, -7, -3, 0}),
+    [](const ::testing::TestParamInfo<SenseCase>& param) { return param.param.name; });
 
 TEST(ParameterDialog, EmptyFieldsTakeTheDefaultsAsWritten) {
   struct {

@@ -11,9 +11,9 @@
 #                        farewell, shell; panel-small.png for docs/terminals),
 #                        the relay's screen at each of them, its logs, the checks
 #   OUT_DIR/summary.txt  one line per terminal, as printed
-# MATRIX_JOBS terminals run at once (default 7). Exit code 1 when a terminal
-# that started failed a check; a terminal that cannot start is reported as
-# such and does not fail the run.
+# MATRIX_JOBS terminals run at once (default 7, at most one per core). Exit
+# code 1 when a terminal that started failed a check; a terminal that cannot
+# start is reported as such and does not fail the run.
 set -u
 
 here=$(dirname "$(realpath "$0")")
@@ -25,7 +25,8 @@ out=$(realpath -m "$3")
 shift 3
 selected=("$@")
 [ ${#selected[@]} -eq 0 ] && selected=("${matrix_terminals[@]}")
-jobs=${MATRIX_JOBS:-7}
+cores=$(nproc 2>/dev/null || echo 2)
+jobs=${MATRIX_JOBS:-$((cores < 7 ? cores : 7))}
 mkdir -p "$out"
 
 # --- the relay's screen --------------------------------------------------

@@ -135,6 +135,15 @@ int CountSequences(std::string_view bytes, char final) {
 class PresenterDepth : public ::testing::TestWithParam<std::tuple<ColourDepth, bool>> {};
 class Presenter : public ::testing::TestWithParam<bool> {};
 
+std::string ErasingName(const ::testing::TestParamInfo<bool>& param) {
+  return param.param ? "Erasing" : "Writing";
+}
+std::string DepthName(const ::testing::TestParamInfo<std::tuple<ColourDepth, bool>>& param) {
+  const auto [depth, erase] = param.param;
+  return std::string(depth == ColourDepth::kSixteen ? "Sixteen" : "TrueColour") +
+         (erase ? "Erasing" : "Writing");
+}
+
 // Random drawing of every kind the programs do (text in all colours and all
 // 256 bytes, clears, clears to the row's end, scrolls, cursor shown and
 // hidden), a frame after each burst: the emulator always shows the model.
@@ -189,10 +198,11 @@ TEST_P(PresenterDepth, EmulatorShowsTheModelAfterEveryFrame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, PresenterDepth,
-                         ::testing::Combine(::testing::Values(ColourDepth::kSixteen,
-                                                              ColourDepth::kTrueColour),
-                                            ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(
+    Depths, PresenterDepth,
+    ::testing::Combine(::testing::Values(ColourDepth::kSixteen, ColourDepth::kTrueColour),
+                       ::testing::Bool()),
+    DepthName);
 
 // A screen with text in many colours, as the effects mode's pictures are.
 console::Screen ColourfulScreen() {
@@ -493,7 +503,7 @@ TEST_P(Presenter, ColourNumbersMapToTerminalColours) {
   EXPECT_EQ(ColourDepthFromColorterm(nullptr), ColourDepth::kSixteen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Erase, Presenter, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Erase, Presenter, ::testing::Bool(), ErasingName);
 
 // Where the terminal erases in the current background, blanks of one colour
 // go out as erases: the whole display, a row's end, a count of cells; the
