@@ -36,8 +36,22 @@ pcm.!default {
 }
 CONF
 
+# The checks keep time to a millisecond or two; on a machine whose cores are
+# all busy the scheduler alone may take longer to wake a sleeper. Where it is
+# allowed, the runs get a real-time priority: the recording with the speaker
+# process and the reader, which inherit it (their work is small and bounded);
+# the broken set-ups only for the caller, whose schedule is timed (the
+# speaker process, whose library may spin, forks at the normal priority).
+realtime=()
+recording_realtime=()
+if chrt -f 10 true 2>/dev/null; then
+  recording_realtime=(chrt -f 10)
+  realtime=(chrt -R -f 10)
+fi
+
 status=0
-ALSA_CONFIG_PATH="$work/alsa.conf" "$capture" "$work/recording.wav" 2> "$work/stderr" || status=$?
+ALSA_CONFIG_PATH="$work/alsa.conf" "${recording_realtime[@]}" "$capture" "$work/recording.wav" \
+  2> "$work/stderr" || status=$?
 if [ -s "$work/stderr" ]; then
   echo "FAIL: the speaker wrote to standard error:"
   cat "$work/stderr"
@@ -64,7 +78,8 @@ broken=(
 broken_run() {  # <index>
   local start code=0
   start=$(date +%s%N)
-  env "${broken[$1]}" timeout 10 "$capture" --silent >"$work/out.$1" 2>"$work/err.$1" || code=$?
+  env "${broken[$1]}" timeout 10 "${realtime[@]}" "$capture" --silent >"$work/out.$1" \
+    2>"$work/err.$1" || code=$?
   echo "$code $((($(date +%s%N) - start) / 1000000))" >"$work/end.$1"
 }
 for i in "${!broken[@]}"; do broken_run "$i" & done

@@ -78,25 +78,31 @@ class TimedSpeaker {
   terminal::Speaker& speaker_;
 };
 
-// Plays the tones; takes 1100 ms of waits.
+// Plays the tones; takes 1100 ms of waits. Each change comes at its time
+// from the start, so that late wake-ups do not add up over the hum's steps.
 void Play(terminal::Speaker& real_speaker) {
   TimedSpeaker speaker(real_speaker);
+  Clock::time_point at = Clock::now();
+  auto wait = [&](int ms) {
+    at += std::chrono::milliseconds(ms);
+    std::this_thread::sleep_until(at);
+  };
   auto tone = [&](int hertz, int ms) {
     speaker.ToneOn(hertz);
-    Sleep(ms);
+    wait(ms);
     speaker.ToneOff();
   };
-  Sleep(100);
+  wait(100);
   tone(500, 50);
-  Sleep(100);
+  wait(100);
   tone(1000, 50);
-  Sleep(100);
+  wait(100);
   for (int s = kHumSteps; s >= 1; --s) {
     speaker.ToneOn(60 - s);
-    Sleep(static_cast<int>(kHumStepMs));
+    wait(static_cast<int>(kHumStepMs));
   }
   speaker.ToneOff();
-  Sleep(100);
+  wait(100);
 }
 
 // Samples of a 16-bit mono WAV as wav_reader writes it; empty when unreadable.
