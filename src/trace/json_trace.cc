@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/objective.h"
 
 namespace trace {
 namespace {
@@ -113,15 +112,6 @@ class Line {
   std::string& out_;
 };
 
-// F_k(v) for the run's coordinate, the others as the run found them (a walk
-// changes only x_k). Computed here, on the writer's side: the search itself
-// needs no value of a walk's new point.
-Extended Along(const SearchRecord& record, const Run& run, Real v) {
-  std::array<Extended, 3> x{run.point[0], run.point[1], run.point[2]};
-  x[static_cast<std::size_t>(run.coordinate - 1)] = v;
-  return engine::Objective(record.function, x[0], x[1], x[2], record.tolerance);
-}
-
 // `number` counts the search's walks from 1.
 void AppendWalk(std::string& out, const SearchRecord& record, const Run& run, const Walk& walk,
                 int number) {
@@ -131,7 +121,7 @@ void AppendWalk(std::string& out, const SearchRecord& record, const Run& run, co
       .Integer("coordinate", k)
       .Integer("walk", number)
       .Number("start", walk.start)
-      .Number("f", Along(record, run, walk.start))
+      .Number("f", ObjectiveAlong(record, run, walk.start))
       .Number("increment", walk.first_increment);
   for (const WalkStep& step : walk.kept)
     Line(out, "step")
@@ -139,7 +129,7 @@ void AppendWalk(std::string& out, const SearchRecord& record, const Run& run, co
         .Integer("walk", number)
         .Count("n", step.n)
         .Number("v", step.v)
-        .Number("f", Along(record, run, step.v))
+        .Number("f", ObjectiveAlong(record, run, step.v))
         .Number("increment", step.increment);
   {
     Line end(out, "walk_end");

@@ -93,7 +93,8 @@ Scale Scale::SymLog(Extended lo, Extended hi, Extended threshold, double pixel_l
   return Scale(Kind::kSymLog, lo, hi, threshold, pixel_lo, pixel_hi);
 }
 
-Scale Scale::ForValues(const std::vector<Extended>& values, double pixel_lo, double pixel_hi) {
+Scale Scale::ForValues(const std::vector<Extended>& values, double pixel_lo, double pixel_hi,
+                       Extended spread) {
   Extended lo = 0, hi = 0;
   bool any = false;
   std::vector<Extended> magnitudes;
@@ -111,7 +112,7 @@ Scale Scale::ForValues(const std::vector<Extended>& values, double pixel_lo, dou
                      magnitudes.end());
     const Extended small = magnitudes[tenth];
     const Extended large = std::max(std::fabs(lo), std::fabs(hi));
-    if (large / small >= 1000) {
+    if (large / small >= spread) {
       const Extended threshold = std::pow(10.0L, std::floor(std::log10(small)));
       return SymLog(lo, hi, threshold, pixel_lo, pixel_hi);
     }
@@ -129,6 +130,15 @@ Extended Scale::T(Extended v) const {
       return (v < 0 ? -1 : 1) * std::log10(1 + std::fabs(v) / threshold_);
   }
   return v;
+}
+
+std::string Scale::Describe() const {
+  static constexpr const char* kNames[] = {"linear", "log", "symlog"};
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %.17g %.17g %.17g %.17g %.17g",
+                kNames[static_cast<int>(kind_)], static_cast<double>(t_lo_),
+                static_cast<double>(t_hi_), static_cast<double>(threshold_), pixel_lo_, pixel_hi_);
+  return text;
 }
 
 double Scale::operator()(Extended v) const {

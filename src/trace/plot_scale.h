@@ -29,16 +29,23 @@ class Scale {
   static Scale Log(Extended lo, Extended hi, double pixel_lo, double pixel_hi);
   static Scale SymLog(Extended lo, Extended hi, Extended threshold, double pixel_lo,
                       double pixel_hi);
-  // Linear, or SymLog when the finite values span three decades or more
-  // (the threshold is the power of ten at or below the tenth percentile of
-  // their nonzero magnitudes).
-  static Scale ForValues(const std::vector<Extended>& values, double pixel_lo, double pixel_hi);
+  // Linear, or SymLog when the finite values span `spread` or more (three
+  // decades unless told; the threshold is the power of ten at or below the
+  // tenth percentile of their nonzero magnitudes).
+  static Scale ForValues(const std::vector<Extended>& values, double pixel_lo, double pixel_hi,
+                         Extended spread = 1000);
 
   // The pixel of v (beyond the range when v is); v must be finite.
   double operator()(Extended v) const;
   // Ticks inside the range, labelled; about `target` of them on a linear
   // scale, every decade or every few decades otherwise.
   std::vector<Tick> Ticks(int target = 6) const;
+
+  // The map for a script that places marks itself: "kind t_lo t_hi
+  // threshold pixel_lo pixel_hi", kind one of linear, log, symlog; a value v
+  // lands at pixel_lo + (T(v) - t_lo) / (t_hi - t_lo) * (pixel_hi - pixel_lo)
+  // with T(v) = v, log10 v, or sign(v) * log10(1 + |v| / threshold).
+  std::string Describe() const;
 
   Kind kind() const { return kind_; }
   Extended lo() const { return lo_; }

@@ -89,6 +89,11 @@ struct SearchRecord {
   double elapsed_seconds = 0;
 };
 
+// F_k(t) along the run's line: the objective at the run's point with x_k
+// replaced by t (a run changes only x_k). For what the files show beyond the
+// search's own values; the search itself never calls it.
+Extended ObjectiveAlong(const SearchRecord& record, const Run& run, Extended t);
+
 // One-line text of function n's formula ("exp(x1 + x2 + x3) / ..."), UTF-8.
 const char* FormulaText(int function);
 

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "trace/json_trace.h"
 #include "trace/plot_scale.h"
+#include "trace/svg_writer.h"
 
 namespace trace {
 namespace {
@@ -16,57 +18,37 @@ using engine::CandidateVerdict;
 using engine::RunOutcome;
 
 constexpr int kWidth = 1200;
-constexpr int kHeaderHeight = 142;
-constexpr int kRowHeight = 350;
+constexpr int kHeaderHeight = 162;
+constexpr int kRowHeight = 650;
 
-// Left panel (the objective along the line) and the two walk panels.
-constexpr double kLineLeft = 92, kLineRight = 748;
-constexpr double kWalkLeft = 860, kWalkRight = 1176;
-constexpr double kPlotTop = 70, kPlotBottom = 290;  // within a row
-constexpr double kPointBottom = 150, kIncrementTop = 196;
+// Within a row: the titles, then the objective along the whole line; below
+// it the zoom on the brackets and walks (left) and the walks step by step
+// (right).
+constexpr double kLineLeft = 92, kLineRight = 1176;
+constexpr double kLineTop = 96, kLineBottom = 296;
+constexpr double kLowerTop = 360;  // titles of the lower panels
+constexpr double kInsetLeft = 92, kInsetRight = 560;
+constexpr double kWalkLeft = 760, kWalkRight = 1176;
+constexpr double kLowerAreaTop = kLowerTop + 60, kLowerBottom = kLowerTop + 240;
+constexpr double kPointBottom = kLowerTop + 130, kIncrementTop = kLowerTop + 162;
+constexpr int kInsetSamples = 240;  // F_k evaluations a zoom draws its curve from
 
 constexpr const char* kCurveColour = "#1f4e9c";
 constexpr const char* kFinalColour = "#1a8c2e";
 constexpr const char* kRefusedColour = "#c62828";
+constexpr const char* kZoomColour = "#f4ead2";
 constexpr const char* kWalkColours[] = {"#e07000", "#8e24aa", "#00838f",
                                         "#6d4c41", "#c2185b", "#558b2f"};
 
 const char* WalkColour(std::size_t i) { return kWalkColours[i % std::size(kWalkColours)]; }
 
-std::string Escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-// A pixel coordinate to a tenth (formatted by hand: a plot has thousands).
-std::string Px(double v) {
-  if (!(std::fabs(v) < 1e9)) v = v > 0 ? 1e9 : -1e9;  // far off the picture
-  const long long tenths = std::llround(v * 10);
-  const unsigned long long magnitude =
-      static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
-  std::string text = tenths < 0 ? "-" : "";
-  text += std::to_string(magnitude / 10);
-  text += '.';
-  text += static_cast<char>('0' + magnitude % 10);
-  return text;
+// About how wide a text of this many UTF-8 bytes is at a font size (Cyrillic
+// letters take two bytes, so a byte counts a little over a quarter em).
+double TextWidth(std::string_view text, double font_size) {
+  std::size_t glyphs = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++glyphs;
+  return static_cast<double>(glyphs) * font_size * 0.58;
 }
 
 // The exact value as the trace writes it, for data-* attributes; a string
@@ -78,60 +60,64 @@ std::string Exact(Extended x) {
   return text;
 }
 
+// Names the run's areas apart from every other run's and search's.
+std::string RunId(const SearchRecord& record, const Run& run) {
+  return std::to_string(record.number) + "-" + std::to_string(run.coordinate);
+}
+
 std::string Coordinate(int k) {
   std::string name = "x";
   name += static_cast<char>('0' + k);
   return name;
 }
 
-class Svg {
- public:
-  void Text(double x, double y, std::string_view text, std::string_view attributes = {}) {
-    out_ += "<text x=\"" + Px(x) + "\" y=\"" + Px(y) + "\"";
-    if (!attributes.empty()) out_ += " " + std::string(attributes);
-    out_ += ">" + Escape(text) + "</text>\n";
-  }
-  void Line(double x1, double y1, double x2, double y2, std::string_view attributes) {
-    out_ += "<line x1=\"" + Px(x1) + "\" y1=\"" + Px(y1) + "\" x2=\"" + Px(x2) + "\" y2=\"" +
-            Px(y2) + "\" " + std::string(attributes) + "/>\n";
-  }
-  void Raw(std::string_view text) { out_ += text; }
-  std::string& out() { return out_; }
-
- private:
-  std::string out_;
-};
-
-// A plot area with its two scales, frame, grid, ticks and axis labels.
+// A plot area with its two scales; its frame carries both scales
+// (data-x-scale, data-y-scale) for the step-through page.
 struct Area {
   double left, top, right, bottom;
   Scale x, y;
-  std::string clip;  // id of its clip path
+  std::string id;  // of the area; its clip path is "clip-" + id
+  std::string clip() const { return "clip-" + id; }
 };
 
-void DrawArea(Svg& svg, const Area& area, std::string_view x_label, std::string_view y_label,
-              int x_ticks, int y_ticks) {
-  svg.Raw("<clipPath id=\"" + area.clip + "\"><rect x=\"" + Px(area.left) + "\" y=\"" +
-          Px(area.top) + "\" width=\"" + Px(area.right - area.left) + "\" height=\"" +
-          Px(area.bottom - area.top) + "\"/></clipPath>\n");
-  svg.Raw("<rect x=\"" + Px(area.left) + "\" y=\"" + Px(area.top) + "\" width=\"" +
-          Px(area.right - area.left) + "\" height=\"" + Px(area.bottom - area.top) +
-          "\" fill=\"#fbfbfb\" stroke=\"#666\"/>\n");
+void DrawFrame(SvgWriter& svg, const Area& area) {
+  svg.Add("clipPath").Set("id", area.clip()).Open();
+  svg.Add("rect")
+      .Px("x", area.left)
+      .Px("y", area.top)
+      .Px("width", area.right - area.left)
+      .Px("height", area.bottom - area.top);
+  svg.Close("clipPath");
+  svg.Add("rect")
+      .Set("class", "frame")
+      .Set("id", area.id)
+      .Px("x", area.left)
+      .Px("y", area.top)
+      .Px("width", area.right - area.left)
+      .Px("height", area.bottom - area.top)
+      .Set("fill", "#fbfbfb")
+      .Set("stroke", "#666")
+      .Set("data-x-scale", area.x.Describe())
+      .Set("data-y-scale", area.y.Describe());
+}
+
+// Grid lines, ticks and their labels; a tick whose label would touch one
+// already placed is left out (0 first on the y axis).
+void DrawTicks(SvgWriter& svg, const Area& area, int x_ticks, int y_ticks) {
   std::vector<double> taken;
-  // A tick whose label would touch one already placed is left out; 0 first.
   auto room = [&taken](double p, double gap) {
     for (double t : taken)
       if (std::fabs(t - p) < gap) return false;
     taken.push_back(p);
     return true;
   };
-  for (const Tick& tick : area.x.Ticks(x_ticks)) {
+  for (const Tick& tick : x_ticks > 0 ? area.x.Ticks(x_ticks) : std::vector<Tick>{}) {
     const double px = area.x(tick.value);
     if (px < area.left - 0.5 || px > area.right + 0.5) continue;
-    if (!room(px, 7.0 * static_cast<double>(tick.label.size()) / 1.6 + 12)) continue;
-    svg.Line(px, area.top, px, area.bottom, "stroke=\"#e2e2e2\"");
-    svg.Line(px, area.bottom, px, area.bottom + 5, "stroke=\"#666\"");
-    svg.Text(px, area.bottom + 18, tick.label, "class=\"tick\" text-anchor=\"middle\"");
+    if (!room(px, TextWidth(tick.label, 12) + 14)) continue;
+    svg.Line(px, area.top, px, area.bottom, "#e2e2e2");
+    svg.Line(px, area.bottom, px, area.bottom + 5, "#666");
+    svg.Text(px, area.bottom + 18, tick.label, "tick", "middle");
   }
   taken.clear();
   std::vector<Tick> y_marks = area.y.Ticks(y_ticks);
@@ -139,17 +125,32 @@ void DrawArea(Svg& svg, const Area& area, std::string_view x_label, std::string_
   for (const Tick& tick : y_marks) {
     const double py = area.y(tick.value);
     if (py < area.top - 0.5 || py > area.bottom + 0.5) continue;
-    if (!room(py, 15)) continue;
-    svg.Line(area.left, py, area.right, py, "stroke=\"#e2e2e2\"");
-    svg.Line(area.left - 5, py, area.left, py, "stroke=\"#666\"");
-    svg.Text(area.left - 8, py + 4, tick.label, "class=\"tick\" text-anchor=\"end\"");
+    if (!room(py, 16)) continue;
+    svg.Line(area.left, py, area.right, py, "#e2e2e2");
+    svg.Line(area.left - 5, py, area.left, py, "#666");
+    svg.Text(area.left - 8, py + 4, tick.label, "tick", "end");
   }
-  svg.Text((area.left + area.right) / 2, area.bottom + 36, x_label,
-           "class=\"axis\" text-anchor=\"middle\"");
-  const double mid = (area.top + area.bottom) / 2;
-  svg.Text(area.left - 62, mid, y_label,
-           "class=\"axis\" text-anchor=\"middle\" transform=\"rotate(-90 " + Px(area.left - 62) +
-               " " + Px(mid) + ")\"");
+}
+
+void DrawAxisLabels(SvgWriter& svg, const Area& area, std::string_view x_label,
+                    std::string_view y_label) {
+  if (!x_label.empty())
+    svg.Text((area.left + area.right) / 2, area.bottom + 36, x_label, "axis", "middle");
+  const double mid = (area.top + area.bottom) / 2, x = area.left - 64;
+  svg.Add("text")
+      .Px("x", x)
+      .Px("y", mid)
+      .Set("class", "axis")
+      .Set("text-anchor", "middle")
+      .Set("transform", "rotate(-90 " + Px(x) + " " + Px(mid) + ")")
+      .Text(y_label);
+}
+
+void DrawArea(SvgWriter& svg, const Area& area, std::string_view x_label,
+              std::string_view y_label, int x_ticks, int y_ticks) {
+  DrawFrame(svg, area);
+  DrawTicks(svg, area, x_ticks, y_ticks);
+  DrawAxisLabels(svg, area, x_label, y_label);
 }
 
 std::string ScaleNote(const Scale& scale) {
@@ -180,68 +181,157 @@ std::string VerdictText(CandidateVerdict verdict) {
   return "";
 }
 
-// A polyline's points from (x, y) pairs; a non-finite y breaks the line into
-// pieces (one <polyline> each).
-struct Piece {
-  std::string points;
-  std::size_t count = 0;
-};
-std::vector<Piece> Pieces(const std::vector<std::pair<Extended, Extended>>& data,
-                          const Area& area) {
-  std::vector<Piece> pieces(1);
+// A curve through (x, y) pairs, clipped to the area; a non-finite value
+// breaks it into pieces (one polyline each).
+// tag(group) names the curve's group.
+using Curve = std::vector<std::pair<Extended, Extended>>;
+template <typename Tag>
+void DrawCurve(SvgWriter& svg, const Area& area, const Curve& data, std::string_view colour,
+               Tag&& tag) {
+  {
+    SvgElement group = svg.Add("g");
+    tag(group);
+    group.Set("clip-path", "url(#" + area.clip() + ")").Open();
+  }
+  std::vector<std::pair<double, double>> piece;
+  auto flush = [&] {
+    if (!piece.empty())
+      svg.Add("polyline")
+          .Points(piece)
+          .Set("fill", "none")
+          .Set("stroke", colour)
+          .Set("stroke-width", "1.5");
+    piece.clear();
+  };
   for (const auto& [x, y] : data) {
     if (!std::isfinite(x) || !std::isfinite(y)) {
-      if (pieces.back().count > 0) pieces.emplace_back();
+      flush();
       continue;
     }
-    Piece& piece = pieces.back();
-    if (piece.count > 0) piece.points += ' ';
-    piece.points += Px(area.x(x)) + "," + Px(area.y(y));
-    ++piece.count;
+    piece.emplace_back(area.x(x), area.y(y));
   }
-  if (pieces.back().count == 0) pieces.pop_back();
-  return pieces;
+  flush();
+  svg.Close("g");
 }
 
-void DrawLinePanel(Svg& svg, const SearchRecord& record, const Run& run, double top) {
-  const int k = run.coordinate;
-  const std::string xk = Coordinate(k);
-  const Extended left = run.start, right = run.scan_limit;
-  // The domain: the limits, widened to every walk end and candidate beyond
-  // them (a walk is not bound to the limits).
-  Extended lo = std::min(left, right), hi = std::max(left, right);
-  std::vector<Extended> values;
-  for (const LinePoint& p : run.line) values.push_back(p.value);
+// A candidate's mark: taken filled green, refused a red ring; a value off
+// the scale is a triangle on the edge that points where it lies. The marks
+// of the whole line carry the candidate's values (class "candidate").
+void DrawCandidateMark(SvgWriter& svg, const Area& area, const Candidate& c, double cx, double cy,
+                       std::string_view cls, double r) {
+  const bool data = cls == "candidate";
+  auto with_data = [&](SvgElement& e) {
+    e.Set("class", cls);
+    if (data)
+      e.Set("data-v", Exact(c.v)).Set("data-f", Exact(c.value)).Set("data-taken",
+                                                                      c.taken() ? "true" : "false");
+    e.Set("fill", c.taken() ? kFinalColour : "#fff")
+        .Set("stroke", c.taken() ? "#000" : kRefusedColour)
+        .Set("stroke-width", c.taken() ? "1.5" : "2");
+  };
+  if (!std::isfinite(c.value)) {
+    const bool below = c.value < 0;
+    const double edge = below ? area.bottom : area.top, tip = below ? 9 : -9;
+    SvgElement e = svg.Add("polygon");
+    e.Points({{cx - 7, edge - tip}, {cx + 7, edge - tip}, {cx, edge}});
+    with_data(e);
+    return;
+  }
+  SvgElement e = svg.Add("circle");
+  e.Px("cx", cx).Px("cy", cy).Px("r", r);
+  with_data(e);
+}
+
+// Where a candidate's mark goes on an axis where neighbours may overlap: at
+// its value, or moved up (down near the top) until it touches no mark
+// placed before; a moved mark gets a leader to a dot at its value.
+struct Placed {
+  double x, y;
+};
+double Dodge(std::vector<Placed>& placed, double x, double y, double top, double gap) {
+  auto clear = [&](double at) {
+    for (const Placed& p : placed)
+      if (std::fabs(p.x - x) < gap && std::fabs(p.y - at) < gap) return false;
+    return true;
+  };
+  double at = y;
+  for (int i = 0; i < 12 && !clear(at); ++i) at -= gap + 1;
+  if (!clear(at) || at < top + gap / 2) {
+    at = y;
+    for (int i = 0; i < 12 && !clear(at); ++i) at += gap + 1;
+  }
+  placed.push_back({x, at});
+  return at;
+}
+
+// The span of x_k that the zoom shows: every bracket, walk point and
+// candidate of the run, with a margin.
+struct Zoom {
+  Extended lo = 0, hi = 0;
+  bool any = false;
+  void Take(Extended v) {
+    if (!std::isfinite(v)) return;
+    if (!any || v < lo) lo = v;
+    if (!any || v > hi) hi = v;
+    any = true;
+  }
+};
+Zoom ZoomOf(const Run& run) {
+  Zoom zoom;
+  for (const Walk& walk : run.walks) {
+    zoom.Take(walk.bracket);
+    zoom.Take(walk.start);
+    zoom.Take(walk.end);
+    for (const WalkStep& s : walk.kept) zoom.Take(s.v);
+    if (walk.candidate) zoom.Take(walk.candidate->v);
+  }
+  if (zoom.any) {
+    Extended margin = (zoom.hi - zoom.lo) / 12;
+    if (margin == 0) margin = std::max<Extended>(std::fabs(zoom.lo) * 1e-6L, 1e-12L);
+    zoom.lo -= margin, zoom.hi += margin;
+  }
+  return zoom;
+}
+
+// The whole line's x range: the limits, widened to every walk end and
+// candidate beyond them (a walk is not bound to the limits).
+std::pair<Extended, Extended> LineDomain(const Run& run) {
+  Extended lo = std::min<Extended>(run.start, run.scan_limit);
+  Extended hi = std::max<Extended>(run.start, run.scan_limit);
   for (const Walk& walk : run.walks) {
     lo = std::min({lo, Extended{walk.start}, Extended{walk.end}});
     hi = std::max({hi, Extended{walk.start}, Extended{walk.end}});
-    if (walk.candidate) values.push_back(walk.candidate->value);
   }
   if (run.ended) lo = std::min(lo, Extended{run.final_x}), hi = std::max(hi, Extended{run.final_x});
-  Area area{kLineLeft,
-            top + kPlotTop,
-            kLineRight,
-            top + kPlotBottom,
-            Scale::Linear(lo, hi, kLineLeft, kLineRight),
-            Scale::ForValues(values, top + kPlotBottom, top + kPlotTop),
-            "clip-line-" + std::to_string(record.number) + "-" + std::to_string(k)};
+  return {lo, hi};
+}
 
-  // Titles: what is scanned, then the candidates in words.
+std::size_t OffScale(const Run& run) {
+  std::size_t n = 0;
+  for (const LinePoint& p : run.line)
+    if (!std::isfinite(p.value)) ++n;
+  return n;
+}
+
+// The row's titles: what is scanned, the scan, then the candidates in words.
+void DrawRunTitles(SvgWriter& svg, const Run& run, double top) {
+  const int k = run.coordinate;
+  const std::string xk = Coordinate(k);
   std::string others;
   for (int j = 1; j <= 3; ++j)
     if (j != k) others += ", " + Coordinate(j) + " = " + LabelNumber(run.point[j - 1], 8);
-  const std::string title = "Поиск по " + xk + ": f(" + xk + others + ")";
-  svg.Text(kLineLeft, top + 18, title, "class=\"panel\"");
-  // Notes: the scan, then the candidates two to a line (at most four).
+  svg.Text(kLineLeft, top + 20, "Поиск по " + xk + ": f(" + xk + others + ")", "panel");
   std::string note;
   if (run.started)
     note = "шаг сканирования " + LabelNumber(run.scan_step, 10) + ", позиций " +
            std::to_string(run.positions) + ", ";
-  note += "скобок: " + std::to_string(run.walks.size());
+  note += "скобок: " + std::to_string(run.walks.size() + run.walks_not_described);
   if (run.line.size() < run.positions)
     note += "; кривая прорежена до " + std::to_string(run.line.size()) +
             " точек (мин. и макс. каждого участка)";
-  svg.Text(kLineLeft, top + 34, note, "class=\"note\"");
+  if (const std::size_t off = OffScale(run); off > 0)
+    note += "; " + std::to_string(off) + " значений бесконечны или не числа: не показаны";
+  svg.Text(kLineLeft, top + 38, note, "note");
   std::vector<std::string> offers;
   for (const Walk& walk : run.walks)
     if (walk.candidate)
@@ -252,139 +342,242 @@ void DrawLinePanel(Svg& svg, const SearchRecord& record, const Run& run, double 
     for (std::size_t i = 2 * line; i < offers.size() && i < 2 * line + 2; ++i)
       text += (i % 2 ? "; " : "") + offers[i];
     if (line == 1 && offers.size() > 4) text += "; и ещё " + std::to_string(offers.size() - 4);
-    svg.Text(kLineLeft, top + 48 + 14 * static_cast<double>(line), text, "class=\"note\"");
-  }
-
-  DrawArea(svg, area, xk, "f" + ScaleNote(area.y), 8, 8);
-  // The limits, where the domain reaches beyond them.
-  for (Extended limit : {left, right})
-    if (limit > lo && limit < hi)
-      svg.Line(area.x(limit), area.top, area.x(limit), area.bottom,
-               "class=\"limit\" stroke=\"#999\" stroke-dasharray=\"2 3\"");
-
-  std::vector<std::pair<Extended, Extended>> curve;
-  std::size_t off_scale = 0;
-  for (const LinePoint& p : run.line) {
-    curve.emplace_back(p.a, p.value);
-    if (!std::isfinite(p.value)) ++off_scale;
-  }
-  svg.Raw("<g class=\"objective\" data-points=\"" + std::to_string(run.line.size()) +
-          "\" clip-path=\"url(#" + area.clip + ")\">\n");
-  for (const Piece& piece : Pieces(curve, area))
-    svg.Raw("<polyline points=\"" + piece.points + "\" fill=\"none\" stroke=\"" + kCurveColour +
-            "\" stroke-width=\"1.5\"/>\n");
-  svg.Raw("</g>\n");
-  if (off_scale > 0)
-    svg.Text(area.right - 4, area.top + 14,
-             std::to_string(off_scale) + " значений бесконечны или не числа: не показаны",
-             "class=\"note\" text-anchor=\"end\"");
-
-  for (std::size_t i = 0; i < run.walks.size(); ++i) {
-    const Walk& walk = run.walks[i];
-    const double px = area.x(walk.bracket);
-    svg.Line(px, area.top, px, area.bottom,
-             "class=\"bracket\" data-a=\"" + Exact(walk.bracket) + "\" stroke=\"" + WalkColour(i) +
-                 "\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"");
-    // The walk's span along the coordinate, as an arrow near the bottom.
-    const double y = area.bottom - 10 - 8 * static_cast<double>(i % 4);
-    svg.Line(area.x(walk.start), y, area.x(walk.end), y,
-             "class=\"walk-span\" stroke=\"" + std::string(WalkColour(i)) +
-                 "\" stroke-width=\"3\" marker-end=\"url(#arrow)\"");
-  }
-  for (std::size_t i = 0; i < run.walks.size(); ++i) {
-    const Walk& walk = run.walks[i];
-    if (!walk.candidate) continue;
-    const Candidate& c = *walk.candidate;
-    const std::string data = "class=\"candidate\" data-v=\"" + Exact(c.v) + "\" data-f=\"" +
-                             Exact(c.value) + "\" data-taken=\"" + (c.taken() ? "true" : "false") +
-                             "\"";
-    const double cx = area.x(c.v);
-    if (!std::isfinite(c.value)) {
-      // Off the scale: a triangle on the edge, pointing where the value lies.
-      const bool below = c.value < 0;
-      const double edge = below ? area.bottom : area.top, tip = below ? 9 : -9;
-      svg.Raw("<polygon " + data + " points=\"" + Px(cx - 7) + "," + Px(edge - tip) + " " +
-              Px(cx + 7) + "," + Px(edge - tip) + " " + Px(cx) + "," + Px(edge) + "\" fill=\"" +
-              (c.taken() ? kFinalColour : "#fff") + "\" stroke=\"" +
-              (c.taken() ? "#000" : kRefusedColour) + "\" stroke-width=\"1.5\"/>\n");
-      continue;
-    }
-    const double cy = area.y(c.value);
-    if (c.taken())
-      svg.Raw("<circle " + data + " cx=\"" + Px(cx) + "\" cy=\"" + Px(cy) + "\" r=\"6\" fill=\"" +
-              kFinalColour + "\" stroke=\"#000\" stroke-width=\"1.5\"/>\n");
-    else
-      svg.Raw("<circle " + data + " cx=\"" + Px(cx) + "\" cy=\"" + Px(cy) +
-              "\" r=\"6\" fill=\"#fff\" stroke=\"" + kRefusedColour + "\" stroke-width=\"2\"/>\n");
-  }
-  if (run.ended && run.outcome == RunOutcome::kCompleted) {
-    const double px = area.x(run.final_x);
-    svg.Line(px, area.top, px, area.bottom,
-             "class=\"final\" data-x=\"" + Exact(run.final_x) + "\" stroke=\"" + kFinalColour +
-                 "\" stroke-width=\"2\"");
-    const bool right_side = px < (area.left + area.right) / 2;
-    svg.Text(px + (right_side ? 6 : -6), area.top + 16, xk + " = " + LabelNumber(run.final_x, 12),
-             std::string("class=\"final-label\" fill=\"") + kFinalColour + "\" text-anchor=\"" +
-                 (right_side ? "start" : "end") + "\"");
+    svg.Text(kLineLeft, top + 54 + 14 * static_cast<double>(line), text, "note");
   }
 }
 
-void DrawWalkPanels(Svg& svg, const SearchRecord& record, const Run& run, double top) {
+void DrawBracketLine(SvgWriter& svg, const Area& area, Extended a, std::size_t walk,
+                     std::string_view cls) {
+  const double px = area.x(a);
+  SvgElement e = svg.Add("line");
+  e.Set("class", cls);
+  if (cls == "bracket") e.Set("data-a", Exact(a));
+  e.Px("x1", px)
+      .Px("y1", area.top)
+      .Px("x2", px)
+      .Px("y2", area.bottom)
+      .Set("stroke", WalkColour(walk))
+      .Set("stroke-width", "1.5")
+      .Set("stroke-dasharray", "6 3");
+}
+
+// The run's result on the line, labelled above the area (never over the
+// curve).
+void DrawFinal(SvgWriter& svg, const Area& area, const Run& run, bool label) {
+  if (!run.ended || run.outcome != RunOutcome::kCompleted) return;
+  const double px = area.x(run.final_x);
+  {
+    SvgElement line = svg.Add("line");
+    if (label) line.Set("class", "final").Set("data-x", Exact(run.final_x));
+    line.Px("x1", px)
+        .Px("y1", area.top)
+        .Px("x2", px)
+        .Px("y2", area.bottom)
+        .Set("stroke", kFinalColour)
+        .Set("stroke-width", "2");
+  }
+  if (!label) return;
+  const std::string text = Coordinate(run.coordinate) + " = " + LabelNumber(run.final_x, 12);
+  const double width = TextWidth(text, 12);
+  const bool right_side = px + width + 6 <= area.right;
+  svg.Add("text")
+      .Px("x", right_side ? px + 4 : std::max(px - 4, area.left + width))
+      .Px("y", area.top - 7)
+      .Set("class", "final-label")
+      .Set("fill", kFinalColour)
+      .Set("text-anchor", right_side ? "start" : "end")
+      .Text(text);
+}
+
+void DrawLinePanel(SvgWriter& svg, const SearchRecord& record, const Run& run, double top,
+                   const Zoom& zoom) {
   const std::string xk = Coordinate(run.coordinate);
-  if (run.walks.empty()) {
-    svg.Text(kWalkLeft, top + kPlotTop + 20, "Скобок нет: спусков не было.", "class=\"note\"");
+  const auto [lo, hi] = LineDomain(run);
+  std::vector<Extended> values;
+  for (const LinePoint& p : run.line) values.push_back(p.value);
+  for (const Walk& walk : run.walks)
+    if (walk.candidate) values.push_back(walk.candidate->value);
+  const std::string id = RunId(record, run);
+  const Area area{kLineLeft,
+                  top + kLineTop,
+                  kLineRight,
+                  top + kLineBottom,
+                  Scale::Linear(lo, hi, kLineLeft, kLineRight),
+                  Scale::ForValues(values, top + kLineBottom, top + kLineTop),
+                  "line-" + id};
+  DrawArea(svg, area, xk, "f" + ScaleNote(area.y), 10, 8);
+
+  // The span that the zoom below shows.
+  if (zoom.any) {
+    double from = std::max(area.x(zoom.lo), area.left);
+    const double to = std::min(area.x(zoom.hi), area.right);
+    if (to - from < 6) from = (from + to) / 2 - 3;  // seen however narrow
+    svg.Add("rect")
+        .Set("class", "zoom-window")
+        .Px("x", from)
+        .Px("y", area.top + 0.5)
+        .Px("width", std::max(to - from, 6.0))
+        .Px("height", area.bottom - area.top - 1)
+        .Set("fill", kZoomColour)
+        .Set("stroke", "#d9b96e");
+  }
+  // The limits, where the domain reaches beyond them.
+  for (Extended limit : {Extended{run.start}, Extended{run.scan_limit}})
+    if (limit > lo && limit < hi)
+      svg.Add("line")
+          .Set("class", "limit")
+          .Px("x1", area.x(limit))
+          .Px("y1", area.top)
+          .Px("x2", area.x(limit))
+          .Px("y2", area.bottom)
+          .Set("stroke", "#999")
+          .Set("stroke-dasharray", "2 3");
+
+  Curve curve;
+  for (const LinePoint& p : run.line) curve.emplace_back(p.a, p.value);
+  DrawCurve(svg, area, curve, kCurveColour, [&](SvgElement& g) {
+    g.Set("class", "objective").Int("data-points", static_cast<long long>(run.line.size()));
+  });
+  for (std::size_t i = 0; i < run.walks.size(); ++i)
+    DrawBracketLine(svg, area, run.walks[i].bracket, i, "bracket");
+
+  std::vector<Placed> placed;
+  for (const Walk& walk : run.walks) {
+    if (!walk.candidate) continue;
+    const Candidate& c = *walk.candidate;
+    const double cx = area.x(c.v);
+    if (!std::isfinite(c.value)) {
+      placed.push_back({cx, c.value < 0 ? area.bottom - 5 : area.top + 5});
+      DrawCandidateMark(svg, area, c, cx, 0, "candidate", 6);
+      continue;
+    }
+    const double cy = area.y(c.value);
+    const double at = Dodge(placed, cx, cy, area.top, 13);
+    if (at != cy) {
+      svg.Line(cx, cy, cx, at, "#555");
+      svg.Add("circle").Px("cx", cx).Px("cy", cy).Px("r", 2).Set("fill", "#555");
+    }
+    DrawCandidateMark(svg, area, c, cx, at, "candidate", 6);
+  }
+  DrawFinal(svg, area, run, true);
+}
+
+// The zoom on the run's brackets and walks: F_k on a fine grid of its own
+// (evaluated here, after the search), each walk's path through its steps,
+// and the candidates.
+void DrawInset(SvgWriter& svg, const SearchRecord& record, const Run& run, double top,
+               const Zoom& zoom) {
+  const double title_y = top + kLowerTop;
+  if (!zoom.any) {
+    svg.Text(kInsetLeft, title_y, "Вблизи скобок", "panel");
+    svg.Text(kInsetLeft, title_y + 20, "Скобок нет: спусков не было.", "note");
     return;
   }
+  Curve curve;
+  std::vector<Extended> values;
+  for (int i = 0; i < kInsetSamples; ++i) {
+    const Extended t = zoom.lo + (zoom.hi - zoom.lo) * i / (kInsetSamples - 1);
+    curve.emplace_back(t, ObjectiveAlong(record, run, t));
+    values.push_back(curve.back().second);
+  }
+  std::vector<Curve> paths;
+  for (const Walk& walk : run.walks) {
+    Curve& path = paths.emplace_back();
+    path.emplace_back(walk.start, ObjectiveAlong(record, run, walk.start));
+    for (const WalkStep& s : walk.kept) path.emplace_back(s.v, ObjectiveAlong(record, run, s.v));
+    if (walk.kept.empty() || walk.kept.back().n != walk.steps)
+      path.emplace_back(walk.end, ObjectiveAlong(record, run, walk.end));
+    for (const auto& p : path) values.push_back(p.second);
+    if (walk.candidate) values.push_back(walk.candidate->value);
+  }
+  const std::string id = RunId(record, run);
+  const Area area{kInsetLeft,
+                  top + kLowerAreaTop,
+                  kInsetRight,
+                  top + kLowerBottom,
+                  Scale::Linear(zoom.lo, zoom.hi, kInsetLeft, kInsetRight),
+                  // Near a pole the walk's own values span decades: shown
+                  // on a symmetric logarithmic scale sooner than the line.
+                  Scale::ForValues(values, top + kLowerBottom, top + kLowerAreaTop, 30),
+                  "inset-" + id};
+  const std::string xk = Coordinate(run.coordinate);
+  svg.Text(kInsetLeft, title_y, "Вблизи скобок: " + xk + " от " + LabelNumber(zoom.lo, 7) +
+                                    " до " + LabelNumber(zoom.hi, 7),
+           "panel");
+  svg.Text(kInsetLeft, title_y + 16, "кривая f по " + std::to_string(kInsetSamples) +
+                                         " точкам, путь каждого спуска по его шагам",
+           "note");
+  DrawArea(svg, area, xk, "f" + ScaleNote(area.y), 5, 5);
+  DrawCurve(svg, area, curve, kCurveColour, [](SvgElement& g) { g.Set("class", "inset-curve"); });
+  for (std::size_t i = 0; i < run.walks.size(); ++i) {
+    DrawBracketLine(svg, area, run.walks[i].bracket, i, "inset-bracket");
+    DrawCurve(svg, area, paths[i], WalkColour(i), [i](SvgElement& g) {
+      g.Set("class", "inset-walk").Int("data-walk", static_cast<long long>(i + 1));
+    });
+    if (paths[i].size() <= 60)
+      for (const auto& [v, f] : paths[i])
+        if (std::isfinite(f))
+          svg.Add("circle")
+              .Set("class", "inset-step")
+              .Px("cx", area.x(v))
+              .Px("cy", area.y(f))
+              .Px("r", 2.6)
+              .Set("fill", WalkColour(i));
+  }
+  DrawFinal(svg, area, run, false);
+  std::vector<Placed> placed;
+  for (const Walk& walk : run.walks) {
+    if (!walk.candidate) continue;
+    const Candidate& c = *walk.candidate;
+    const double cx = area.x(c.v);
+    const double cy = std::isfinite(c.value) ? area.y(c.value) : 0;
+    DrawCandidateMark(svg, area, c, cx,
+                      std::isfinite(c.value) ? Dodge(placed, cx, cy, area.top, 11) : 0,
+                      "inset-candidate", 5);
+  }
+}
+
+// The walks' point and increment against the step number.
+struct WalkDomain {
   std::uint64_t most_steps = 0;
-  Extended v_lo = run.walks[0].start, v_hi = v_lo;
+  Extended v_lo = 0, v_hi = 0;
   Extended inc_lo = 0, inc_hi = 0;
-  const Extended quarter = Extended{record.tolerance} / 4;
-  auto take_increment = [&](Extended inc) {
+  void TakeIncrement(Extended inc) {
     if (!(inc > 0)) return;
     if (inc_lo == 0 || inc < inc_lo) inc_lo = inc;
     if (inc > inc_hi) inc_hi = inc;
-  };
+  }
+  void TakePoint(Extended v) { v_lo = std::min(v_lo, v), v_hi = std::max(v_hi, v); }
+};
+WalkDomain WalkDomainOf(const Run& run, Extended quarter) {
+  WalkDomain d;
+  d.v_lo = d.v_hi = run.walks[0].start;
   for (const Walk& walk : run.walks) {
-    most_steps = std::max(most_steps, walk.steps);
-    for (Extended v : {Extended{walk.start}, Extended{walk.end}})
-      v_lo = std::min(v_lo, v), v_hi = std::max(v_hi, v);
-    take_increment(walk.first_increment);
-    take_increment(walk.last_increment);
+    d.most_steps = std::max(d.most_steps, walk.steps);
+    d.TakePoint(walk.start);
+    d.TakePoint(walk.end);
+    d.TakeIncrement(walk.first_increment);
+    d.TakeIncrement(walk.last_increment);
     for (const WalkStep& s : walk.kept) {
-      v_lo = std::min(v_lo, Extended{s.v}), v_hi = std::max(v_hi, Extended{s.v});
-      take_increment(s.increment);
+      d.TakePoint(s.v);
+      d.TakeIncrement(s.increment);
     }
   }
-  take_increment(quarter);
-  const double left = kWalkLeft, right = kWalkRight;
-  const Scale steps =
-      most_steps > 300
-          ? Scale::SymLog(0, static_cast<Extended>(most_steps), 1, left, right)
-          : Scale::Linear(0, static_cast<Extended>(std::max<std::uint64_t>(most_steps, 1)), left,
-                          right);
-  const std::string id = std::to_string(record.number) + "-" + std::to_string(run.coordinate);
-  Area points{left,
-              top + kPlotTop,
-              right,
-              top + kPointBottom,
-              steps,
-              Scale::Linear(v_lo, v_hi, top + kPointBottom, top + kPlotTop),
-              "clip-walk-" + id};
-  Area increments{left,
-                  top + kIncrementTop,
-                  right,
-                  top + kPlotBottom,
-                  steps,
-                  Scale::Log(inc_lo, inc_hi, top + kPlotBottom, top + kIncrementTop),
-                  "clip-increment-" + id};
+  d.TakeIncrement(quarter);
+  return d;
+}
 
-  std::string title = run.walks.size() == 1 ? "Спуск от скобки: " + xk + " по шагам"
-                                            : "Спуски от скобок: " + xk + " по шагам";
-  svg.Text(left - 70, top + 18, title, "class=\"panel\"");
-  // One line per walk in its colour (at most three).
+// One line per walk in its colour (at most three).
+void DrawWalkNotes(SvgWriter& svg, const Run& run, double top) {
+  const std::string xk = Coordinate(run.coordinate);
+  const double left = kWalkLeft - 70;
+  svg.Text(left, top + kLowerTop,
+           run.walks.size() == 1 ? "Спуск от скобки: " + xk + " по шагам"
+                                 : "Спуски от скобок: " + xk + " по шагам",
+           "panel");
   for (std::size_t i = 0; i < run.walks.size() && i < 3; ++i) {
     const Walk& walk = run.walks[i];
-    std::string text =
+    const std::string text =
         (i == 2 && run.walks.size() > 3)
             ? "и ещё " + std::to_string(run.walks.size() - 2) + " спусков"
             : std::to_string(walk.steps) + " шагов" +
@@ -393,19 +586,54 @@ void DrawWalkPanels(Svg& svg, const SearchRecord& record, const Run& run, double
                   (walk.finished                                 ? ""
                    : walk.stopped_by == RunOutcome::kInterrupted ? ", прерван клавишей"
                                                                  : ", остановлен сбоем");
-    svg.Text(left - 70, top + 34 + 14 * static_cast<double>(i), text,
-             std::string("class=\"note\" fill=\"") + WalkColour(i) + "\"");
+    svg.Add("text")
+        .Px("x", left)
+        .Px("y", top + kLowerTop + 16 + 14 * static_cast<double>(i))
+        .Set("class", "note")
+        .Set("fill", WalkColour(i))
+        .Text(text);
   }
-  DrawArea(svg, points, "", xk, 4, 4);
-  svg.Text(left - 70, top + kIncrementTop - 8, "приращение (лог. шкала), пунктир — e/4",
-           "class=\"note\"");
-  DrawArea(svg, increments, "шаг" + ScaleNote(steps), "приращение", 4, 3);
+}
 
-  svg.Line(left, increments.y(quarter), right, increments.y(quarter),
-           "class=\"quarter-tolerance\" stroke=\"#444\" stroke-dasharray=\"4 3\"");
+void DrawWalkPanels(SvgWriter& svg, const SearchRecord& record, const Run& run, double top) {
+  if (run.walks.empty()) return;  // the zoom beside says so
+  const Extended quarter = Extended{record.tolerance} / 4;
+  const WalkDomain d = WalkDomainOf(run, quarter);
+  const Scale steps =
+      d.most_steps > 300
+          ? Scale::SymLog(0, static_cast<Extended>(d.most_steps), 1, kWalkLeft, kWalkRight)
+          : Scale::Linear(0, static_cast<Extended>(std::max<std::uint64_t>(d.most_steps, 1)),
+                          kWalkLeft, kWalkRight);
+  const std::string id = RunId(record, run);
+  const Area points{kWalkLeft,
+                    top + kLowerAreaTop,
+                    kWalkRight,
+                    top + kPointBottom,
+                    steps,
+                    Scale::Linear(d.v_lo, d.v_hi, top + kPointBottom, top + kLowerAreaTop),
+                    "walk-" + id};
+  const Area increments{kWalkLeft,
+                        top + kIncrementTop,
+                        kWalkRight,
+                        top + kLowerBottom,
+                        steps,
+                        Scale::Log(d.inc_lo, d.inc_hi, top + kLowerBottom, top + kIncrementTop),
+                        "increment-" + id};
+  DrawWalkNotes(svg, run, top);
+  DrawArea(svg, points, "", Coordinate(run.coordinate), 0, 3);  // steps: on the axis below
+  svg.Text(kWalkLeft, top + kIncrementTop - 8, "приращение (лог. шкала), пунктир — e/4", "note");
+  DrawArea(svg, increments, "шаг" + ScaleNote(steps), "приращение", 4, 3);
+  svg.Add("line")
+      .Set("class", "quarter-tolerance")
+      .Px("x1", kWalkLeft)
+      .Px("y1", increments.y(quarter))
+      .Px("x2", kWalkRight)
+      .Px("y2", increments.y(quarter))
+      .Set("stroke", "#444")
+      .Set("stroke-dasharray", "4 3");
   for (std::size_t i = 0; i < run.walks.size(); ++i) {
     const Walk& walk = run.walks[i];
-    std::vector<std::pair<Extended, Extended>> path, sizes;
+    Curve path, sizes;
     path.emplace_back(0, walk.start);
     sizes.emplace_back(0, walk.first_increment);
     for (const WalkStep& s : walk.kept) {
@@ -417,20 +645,29 @@ void DrawWalkPanels(Svg& svg, const SearchRecord& record, const Run& run, double
       path.emplace_back(static_cast<Extended>(walk.steps), walk.end);
       sizes.emplace_back(static_cast<Extended>(walk.steps), walk.last_increment);
     }
-    const std::string data = "data-walk=\"" + std::to_string(i + 1) + "\" data-steps=\"" +
-                             std::to_string(walk.steps) + "\" data-start=\"" + Exact(walk.start) +
-                             "\" data-end=\"" + Exact(walk.end) + "\"";
-    svg.Raw("<g class=\"walk\" " + data + " clip-path=\"url(#" + points.clip + ")\">\n");
-    for (const Piece& piece : Pieces(path, points))
-      svg.Raw("<polyline points=\"" + piece.points + "\" fill=\"none\" stroke=\"" + WalkColour(i) +
-              "\" stroke-width=\"1.5\"/>\n");
-    svg.Raw("</g>\n<g class=\"walk-increment\" " + data + " clip-path=\"url(#" + increments.clip +
-            ")\">\n");
-    for (const Piece& piece : Pieces(sizes, increments))
-      svg.Raw("<polyline points=\"" + piece.points + "\" fill=\"none\" stroke=\"" + WalkColour(i) +
-              "\" stroke-width=\"1.5\"/>\n");
-    svg.Raw("</g>\n");
+    auto group = [&](std::string_view cls) {
+      return [&, cls](SvgElement& g) {
+        g.Set("class", cls)
+            .Int("data-walk", static_cast<long long>(i + 1))
+            .Int("data-steps", static_cast<long long>(walk.steps))
+            .Set("data-start", Exact(walk.start))
+            .Set("data-end", Exact(walk.end));
+      };
+    };
+    DrawCurve(svg, points, path, WalkColour(i), group("walk"));
+    DrawCurve(svg, increments, sizes, WalkColour(i), group("walk-increment"));
   }
+}
+
+// The search's time where it says something: from a millisecond up.
+std::string ElapsedText(double seconds) {
+  char text[48];
+  if (seconds < 0.001) return "";
+  if (seconds < 1)
+    std::snprintf(text, sizeof text, "; время %.0f мс", seconds * 1000);
+  else
+    std::snprintf(text, sizeof text, "; время %.2f с", seconds);
+  return text;
 }
 
 std::string ResultText(const SearchRecord& record) {
@@ -441,15 +678,12 @@ std::string ResultText(const SearchRecord& record) {
       for (int k = 1; k <= 3; ++k)
         text += std::string(k > 1 ? "," : "") + " " + Coordinate(k) + " = " +
                 LabelNumber(record.point[k - 1], 12);
-      text += "; y = " + LabelNumber(record.value, 12) +
-              "\ndx = " + LabelNumber(record.increment, 6) +
-              "; итераций: " + std::to_string(record.iteration_count) + " (за этот поиск " +
-              std::to_string(static_cast<std::int64_t>(record.iteration_count) -
-                             record.iterations_before) +
-              ")";
-      char time[48];
-      std::snprintf(time, sizeof time, "; время %.3f с", record.elapsed_seconds);
-      return text + time;
+      return text + "; y = " + LabelNumber(record.value, 12) +
+             "\ndx = " + LabelNumber(record.increment, 6) +
+             "; итераций: " + std::to_string(record.iteration_count) + " (за этот поиск " +
+             std::to_string(static_cast<std::int64_t>(record.iteration_count) -
+                            record.iterations_before) +
+             ")" + ElapsedText(record.elapsed_seconds);
     }
     case RunOutcome::kInterrupted:
       return "Поиск прерван клавишей при поиске по " + Coordinate(record.coordinate) +
@@ -461,55 +695,8 @@ std::string ResultText(const SearchRecord& record) {
   return "";
 }
 
-void DrawLegend(Svg& svg, double y) {
-  double x = kLineLeft;
-  svg.Line(x, y - 4, x + 24, y - 4,
-           std::string("stroke=\"") + kCurveColour + "\" stroke-width=\"2\"");
-  svg.Text(x + 30, y, "f вдоль координаты", "class=\"legend\"");
-  x += 190;
-  svg.Line(x, y - 12, x, y + 4, "stroke=\"#e07000\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"");
-  svg.Text(x + 8, y, "скобка", "class=\"legend\"");
-  x += 90;
-  svg.Line(x, y - 4, x + 24, y - 4,
-           "stroke=\"#e07000\" stroke-width=\"3\" marker-end=\"url(#arrow)\"");
-  svg.Text(x + 34, y, "путь спуска", "class=\"legend\"");
-  x += 140;
-  svg.Raw("<circle cx=\"" + Px(x + 6) + "\" cy=\"" + Px(y - 4) + "\" r=\"6\" fill=\"" +
-          kFinalColour + "\" stroke=\"#000\" stroke-width=\"1.5\"/>\n");
-  svg.Text(x + 18, y, "кандидат принят", "class=\"legend\"");
-  x += 160;
-  svg.Raw("<circle cx=\"" + Px(x + 6) + "\" cy=\"" + Px(y - 4) +
-          "\" r=\"6\" fill=\"#fff\" stroke=\"" + kRefusedColour + "\" stroke-width=\"2\"/>\n");
-  svg.Text(x + 18, y, "кандидат отклонён", "class=\"legend\"");
-  x += 175;
-  svg.Line(x, y - 12, x, y + 4, std::string("stroke=\"") + kFinalColour + "\" stroke-width=\"2\"");
-  svg.Text(x + 8, y, "итоговое значение координаты", "class=\"legend\"");
-}
-
-}  // namespace
-
-std::string RenderPlot(const SearchRecord& record) {
-  const int height =
-      kHeaderHeight + kRowHeight * static_cast<int>(std::max<std::size_t>(record.runs.size(), 1));
-  Svg svg;
-  svg.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  svg.Raw("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
-          "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
-          " " + std::to_string(height) + "\" font-family=\"DejaVu Sans, Arial, sans-serif\">\n");
-  const std::string title =
-      "Функция " + std::to_string(record.function) + ": f(x) = " + FormulaText(record.function);
-  svg.Raw("<title>" + Escape(title) + "</title>\n");
-  svg.Raw(
-      "<style>.title{font-size:20px;font-weight:bold}.params,.result{font-size:14px}"
-      ".panel{font-size:15px;font-weight:bold}.note{font-size:12px;fill:#333}"
-      ".tick{font-size:11px;fill:#333}.axis{font-size:13px}.legend{font-size:13px}"
-      ".final-label{font-size:12px;font-weight:bold}</style>\n");
-  svg.Raw(
-      "<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"5\" refY=\"5\" markerWidth=\"4\" "
-      "markerHeight=\"4\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" "
-      "fill=\"context-stroke\"/></marker></defs>\n");
-  svg.Raw("<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n");
-  svg.Text(20, 30, title, "class=\"title\"");
+void DrawHeader(SvgWriter& svg, const SearchRecord& record, std::string_view title) {
+  svg.Text(20, 30, title, "title");
   std::string params;
   for (int r = 1; r <= 3; ++r)
     params += Coordinate(r) + " от " + LabelNumber(record.table.row(r).first, 12) + " до " +
@@ -518,23 +705,91 @@ std::string RenderPlot(const SearchRecord& record) {
             ", погрешность e = " + LabelNumber(record.tolerance, 12) + "; " +
             (record.effects_mode ? "режим с эффектами" : "простой режим") + ", поиск " +
             std::to_string(record.number);
-  svg.Text(20, 54, params, "class=\"params\"");
+  svg.Text(20, 54, params, "params");
   const std::string result = ResultText(record);
   const std::size_t split = result.find('\n');
-  svg.Text(20, 76, result.substr(0, split), "class=\"result\"");
-  if (split != std::string::npos) svg.Text(20, 96, result.substr(split + 1), "class=\"result\"");
-  DrawLegend(svg, 124);
+  svg.Text(20, 76, result.substr(0, split), "result");
+  if (split != std::string::npos) svg.Text(20, 96, result.substr(split + 1), "result");
+}
+
+// The legend's entries side by side, each a sample and its words; a line
+// that would run past the picture goes on below.
+void DrawLegend(SvgWriter& svg, double y) {
+  double x = kLineLeft;
+  auto entry = [&](double sample_width, std::string_view words, auto&& sample) {
+    const double width = sample_width + 8 + TextWidth(words, 13) + 26;
+    if (x + width > kWidth - 10) x = kLineLeft, y += 20;
+    sample(x);
+    svg.Text(x + sample_width + 8, y, words, "legend");
+    x += width;
+  };
+  entry(24, "f вдоль координаты",
+        [&](double at) { svg.Line(at, y - 4, at + 24, y - 4, kCurveColour, 2); });
+  entry(14, "окно увеличения", [&](double at) {
+    svg.Add("rect").Px("x", at).Px("y", y - 12).Px("width", 14).Px("height", 14).Set(
+        "fill", kZoomColour).Set("stroke", "#ccc");
+  });
+  entry(2, "скобка", [&](double at) {
+    svg.Line(at + 1, y - 12, at + 1, y + 3, WalkColour(0), 1.5, "6 3");
+  });
+  entry(24, "путь спуска", [&](double at) {
+    svg.Line(at, y - 4, at + 24, y - 4, WalkColour(0), 1.5);
+    for (double dx : {0.0, 8.0, 16.0, 24.0})
+      svg.Add("circle").Px("cx", at + dx).Px("cy", y - 4).Px("r", 1.8).Set("fill",
+                                                                            WalkColour(0));
+  });
+  entry(12, "кандидат принят", [&](double at) {
+    svg.Add("circle").Px("cx", at + 6).Px("cy", y - 4).Px("r", 6).Set("fill", kFinalColour).Set(
+        "stroke", "#000").Set("stroke-width", "1.5");
+  });
+  entry(12, "кандидат отклонён", [&](double at) {
+    svg.Add("circle").Px("cx", at + 6).Px("cy", y - 4).Px("r", 6).Set("fill", "#fff").Set(
+        "stroke", kRefusedColour).Set("stroke-width", "2");
+  });
+  entry(2, "итоговое значение координаты",
+        [&](double at) { svg.Line(at + 1, y - 12, at + 1, y + 3, kFinalColour, 2); });
+}
+
+}  // namespace
+
+std::string RenderPlot(const SearchRecord& record) {
+  const int rows_height =
+      kHeaderHeight + kRowHeight * static_cast<int>(std::max<std::size_t>(record.runs.size(), 1));
+  const int height = rows_height;
+  SvgWriter svg;
+  svg.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  svg.Add("svg")
+      .Set("xmlns", "http://www.w3.org/2000/svg")
+      .Int("width", kWidth)
+      .Int("height", height)
+      .Set("viewBox", "0 0 " + std::to_string(kWidth) + " " + std::to_string(height))
+      .Set("font-family", "DejaVu Sans, Arial, sans-serif")
+      .Open();
+  const std::string title =
+      "Функция " + std::to_string(record.function) + ": f(x) = " + FormulaText(record.function);
+  svg.Add("title").Text(title);
+  svg.Raw(
+      "<style>.title{font-size:20px;font-weight:bold}.params,.result{font-size:14px}"
+      ".panel{font-size:15px;font-weight:bold}.note{font-size:12px;fill:#333}"
+      ".tick{font-size:12px;fill:#333}.axis{font-size:13px}.legend{font-size:13px}"
+      ".final-label{font-size:12px;font-weight:bold}</style>\n");
+  svg.Add("rect").Set("width", "100%").Set("height", "100%").Set("fill", "#fff");
+  DrawHeader(svg, record, title);
+  DrawLegend(svg, 126);
   for (std::size_t i = 0; i < record.runs.size(); ++i) {
     const Run& run = record.runs[i];
     const double top = kHeaderHeight + kRowHeight * static_cast<double>(i);
-    svg.Raw("<g class=\"run\" data-coordinate=\"" + std::to_string(run.coordinate) + "\">\n");
-    svg.Line(10, top + 2, kWidth - 10, top + 2, "stroke=\"#bbb\"");
-    DrawLinePanel(svg, record, run, top);
+    svg.Add("g").Set("class", "run").Int("data-coordinate", run.coordinate).Open();
+    svg.Line(10, top + 2, kWidth - 10, top + 2, "#bbb");
+    DrawRunTitles(svg, run, top);
+    const Zoom zoom = ZoomOf(run);
+    DrawLinePanel(svg, record, run, top, zoom);
+    DrawInset(svg, record, run, top, zoom);
     DrawWalkPanels(svg, record, run, top);
-    svg.Raw("</g>\n");
+    svg.Close("g");
   }
-  svg.Raw("</svg>\n");
-  return std::move(svg.out());
+  svg.Close("svg");
+  return svg.Take();
 }
 
 }  // namespace trace

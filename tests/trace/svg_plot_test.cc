@@ -125,6 +125,25 @@ TEST(SvgPlotTest, PoleWalkShowsTheRefusedCandidate) {
   EXPECT_EQ(candidates[1].at("taken"), "false");  // the true minimum fails the slope test
 }
 
+TEST(SvgPlotTest, ElapsedTimeShownFromAMillisecondWithItsUnit) {
+  RecordedSearch search;
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  struct Case {
+    double seconds;
+    const char* shown;  // null: no time at all
+  };
+  for (const Case& c : {Case{0.0004, nullptr}, Case{0.0142, "; время 14 мс"},
+                        Case{2.5, "; время 2.50 с"}}) {
+    SearchRecord record = search.recorder.record();
+    record.elapsed_seconds = c.seconds;
+    const std::string svg = RenderPlot(record);
+    if (c.shown == nullptr)
+      EXPECT_EQ(svg.find("время"), std::string::npos) << c.seconds;
+    else
+      EXPECT_NE(svg.find(c.shown), std::string::npos) << c.seconds;
+  }
+}
+
 TEST(SvgPlotTest, EndsWithoutResultStayWellFormed) {
   RecordedSearch interrupted;
   interrupted.effects = true;
