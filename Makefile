@@ -93,5 +93,5 @@ fuzz: deps-test
 STRESS_CASES ?= 10000
 .PHONY: stress
 stress: build-all
-	SPIRAL_STRESS_CASES=$(STRESS_CASES) ./build/release/tests/engine_tests \
+	SPIRAL_STRESS_CASES=$(STRESS_CASES) ./build/release/tests/driver_tests \
 	  --gtest_filter=StressTest.TenThousandSearches
