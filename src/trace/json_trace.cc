@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <string_view>
 
 
@@ -44,12 +45,18 @@ std::string_view OutcomeName(RunOutcome outcome) {
 // One JSON object, built field by field: Line(out, "scan").Number("a", a)...
 class Line {
  public:
-  Line(std::string& out, std::string_view event) : out_(out) {
+  Line(std::string& out, std::string_view event)
+      : out_(out), exceptions_(std::uncaught_exceptions()) {
     out_ += "{\"event\":\"";
     out_ += event;
     out_ += '"';
   }
-  ~Line() { out_ += "}\n"; }
+  // Closing the object may run out of memory as any field may (a tight
+  // memory limit): the exception goes to the caller, and none is added while
+  // one is already on its way.
+  ~Line() noexcept(false) {
+    if (std::uncaught_exceptions() == exceptions_) out_ += "}\n";
+  }
   Line& Number(std::string_view key, Extended x) {
     Key(key);
     AppendNumber(out_, x);
@@ -110,6 +117,7 @@ class Line {
     out_ += "\":";
   }
   std::string& out_;
+  int exceptions_;
 };
 
 // `number` counts the search's walks from 1.

@@ -1,30 +1,39 @@
 // The files that --trace=FILE and --plot=FILE ask for: the trace of every
-// search appended to one file, and one plot per search (FILE for the first,
-// FILE-2.svg for the second, and so on). Each search's files are written on
-// a thread of their own once the search has ended; the next search's end
-// and Close wait for them.
+// search in one file, and one plot per search (FILE for the first, FILE-2.svg
+// for the second, and so on). Each file is replaced whole once it is
+// complete (trace/file_replacement.h): nothing is touched before the first
+// search ends, and a kill leaves the files of the searches before. Each
+// search's files are written on a thread of their own once the search has
+// ended; the next search's end and Close wait for them. When no thread can
+// be started (a tight memory limit), the files wait for the next search's
+// end or for Close, which writes them on the calling thread.
 #ifndef SPIRAL_TRACE_SEARCH_FILES_H_
 #define SPIRAL_TRACE_SEARCH_FILES_H_
 
-#include <cstdio>
+#include <pthread.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
+#include "trace/file_replacement.h"
 #include "trace/search_recorder.h"
 
 namespace trace {
 
 // The plot file of the search with this number (from 1): path itself for the
-// first, then "-N" before a final ".svg" (or at the end when there is none).
+// first, then "-N" before a final ".svg" (in any case of letters; at the end
+// when there is none). A name that is only the extension gets the stem
+// "plot": "dir/.svg" is followed by "dir/plot-2.svg".
 std::string PlotPathFor(std::string_view path, int search);
 
 class SearchFiles : public SearchRecorder {
  public:
-  // Opens the trace file (emptied) and checks that the plot file can be
-  // created; null with a message in error when either cannot.
+  // Checks that both files can be written later (trace/file_replacement.h:
+  // CheckTarget) and that they are not one file; null with "path: reason" in
+  // error when not. Nothing is created or emptied.
   static std::unique_ptr<SearchFiles> Open(const std::optional<std::string>& trace_path,
                                            const std::optional<std::string>& plot_path,
                                            bool effects_mode, std::string& error);
@@ -33,23 +42,31 @@ class SearchFiles : public SearchRecorder {
   // Records the end, then starts writing the search's trace and plot.
   void SearchEnded(engine::RunOutcome outcome, const engine::SearchState& state) override;
 
-  // Waits for the files, closes the trace file; answers the first write that
-  // failed, in words (empty when all went well).
+  // Waits for the files and writes those still waiting; answers the first
+  // write that failed, in words (empty when all went well).
   std::string Close();
 
  private:
-  SearchFiles(bool effects_mode, std::FILE* trace, std::optional<std::string> trace_path,
+  SearchFiles(bool effects_mode, const std::optional<std::string>& trace_path,
               std::optional<std::string> plot_path);
   void Wait();
+  // Starts the writer on the waiting records; they keep waiting when no
+  // thread can be started.
+  void StartWriter();
+  static void* RunWriter(void* self);
+  void WriteAll(const std::vector<SearchRecord>& records);
   void Write(const SearchRecord& record);
-  // Only the writer thread, while it runs.
-  void Fail(const std::string& path);
+  // Only the writer (or Close, with no writer running).
+  void Fail(std::string reason);
 
-  std::FILE* trace_;
-  std::optional<std::string> trace_path_;
+  std::optional<GrowingFile> trace_;
   std::optional<std::string> plot_path_;
   std::string error_;
-  std::thread writer_;
+  std::vector<SearchRecord> waiting_;  // ended searches whose files are not started
+  std::vector<SearchRecord> writing_;  // the writer's, while it runs
+  bool out_of_memory_ = false;  // a search's files given up for want of memory
+  pthread_t writer_{};
+  bool writer_running_ = false;
 };
 
 }  // namespace trace

@@ -10,7 +10,7 @@
 # broken audio set-up (the audio library aborts, crashes, blocks, eats
 # memory or prints); standard descriptors closed at start and an output that
 # cannot be written; keys typed ahead when a signal comes; a terminal left
-# non-blocking whose output stalls.
+# non-blocking whose output stalls; a plot file that is a FIFO.
 # After each: the exit code, nothing unexpected on standard error, and the
 # terminal as it was (termios, cursor shown, no alternate screen, keyboard
 # modes reset in the bytes written at the end, no typed keys left unread).
@@ -499,6 +499,30 @@ nonblocking_case() {
   expect_end "$name" 143
 }
 
+# A plot file that is a FIFO with a reader (which a probe that opens and
+# closes it would end, and then the real write would block for ever), and
+# one without: refused at the start as not a regular file, before anything is
+# drawn, and the program ends at once.
+fifo_case() {  # <effects|nocool>
+  local name="fifo-$1" mode=
+  [[ $1 == nocool ]] && mode=nocool
+  mkfifo "$work/$name.svg"
+  start "$name" "cat '$work/$name.svg' >'$work/$name.got' &" "" --plot="$work/$name.svg" $mode ||
+    { check "$name" "started" false; return; }
+  echo 0 >"$work/$name.mark"
+  if ! timeout 5 tmux -L "$socket" wait-for "done-$name"; then
+    check "$name" "the program ended within 5 s" false
+    return
+  fi
+  check "$name" "exit code 5" test "$(cat "$work/$name.rc")" = 5
+  check "$name" "the message on standard error" test "$(cat "$work/$name.err")" = \
+    "spiral: не удалось открыть $work/$name.svg: не обычный файл"
+  check "$name" "termios as before" cmp -s "$work/$name.before" "$work/$name.after"
+  check "$name" "nothing reached the terminal" test ! -s "$work/$name.out"
+  check "$name" "the FIFO is left in place" test -p "$work/$name.svg"
+  timeout 2 sh -c 'echo >"$1"' _ "$work/$name.svg"  # ends the reader
+}
+
 # The window closes (SIGHUP ignored) during a long plain-mode search (hours
 # to its end) and during the intro's first animation: the program
 # ends at once, as at a prompt.
@@ -583,7 +607,7 @@ for sig in TERM HUP INT QUIT; do cases+=("stalled_case $sig"); done
 for i in "${!audio_settings[@]}"; do cases+=("audio_case $i"); done
 cases+=(closed_in_search_case closed_in_intro_case descriptors_case)
 for sig in TERM INT QUIT; do cases+=("typeahead_case $sig"); done
-cases+=(nonblocking_case)
+cases+=(nonblocking_case "fifo_case effects" "fifo_case nocool")
 for stage in intro dialog search farewell; do
   for sig in TERM HUP INT; do cases+=("effects_signal_case $stage $sig"); done
 done

@@ -3,7 +3,10 @@
 # its answers piped: the options may stand before or after "nocool", the
 # report is the same as without them, the trace is JSON Lines that ends with
 # the result, the plot is well-formed XML, and a file that cannot be created
-# is said on standard error with exit code 5 before anything else happens.
+# (or one file for both) is said on standard error with exit code 5 before
+# anything else happens; files of an earlier run stay until a search replaces
+# them; without a thread for the files, or under a memory limit, the report
+# stays whole.
 # Usage: trace_plot_test.sh <path to spiral>
 set -u
 
@@ -52,6 +55,75 @@ rc=$?
 [[ $rc == 5 ]] || fail "unwritable plot: exit code $rc"
 grep -q "$work/no/such/dir/p.svg" "$work/err" || fail "unwritable plot: not said: $(cat "$work/err")"
 [[ -s $work/out ]] && fail "unwritable plot: the program ran anyway"
+
+# One file for both options, under two spellings: refused at the start as an
+# unwritable one is (the plot would replace the trace).
+printf "$answers" | timeout 20 "$spiral" nocool --trace="$work/same" --plot="$work/./same" \
+  >"$work/out" 2>"$work/err"
+rc=$?
+[[ $rc == 5 ]] || fail "one file for both: exit code $rc"
+[[ $(cat "$work/err") == "spiral: не удалось открыть $work/./same: один файл для --trace и --plot" ]] ||
+  fail "one file for both: the message: $(cat "$work/err")"
+[[ -e $work/same || -s $work/out ]] && fail "one file for both: the program ran anyway"
+
+# Files of an earlier run are replaced only by a search's: input that ends
+# before the first search (exit 1) leaves them as they were.
+mkdir "$work/old"
+echo "earlier trace" >"$work/old/t.jsonl"
+echo "earlier plot" >"$work/old/p.svg"
+timeout 20 "$spiral" nocool --plot="$work/old/p.svg" --trace="$work/old/t.jsonl" </dev/null \
+  >/dev/null 2>"$work/err"
+rc=$?
+[[ $rc == 1 ]] || fail "no search: exit code $rc"
+[[ $(cat "$work/old/t.jsonl") == "earlier trace" && $(cat "$work/old/p.svg") == "earlier plot" ]] ||
+  fail "no search: the earlier files were changed"
+[[ $(ls -A "$work/old" | wc -l) == 2 ]] || fail "no search: files left: $(ls -A "$work/old")"
+
+# No thread for the files (here every thread creation fails, as under a tight
+# memory limit): the report is whole and the files are written after it.
+cat >"$work/no_threads.c" <<'EOF'
+#include <errno.h>
+#include <pthread.h>
+int pthread_create(pthread_t *thread, const pthread_attr_t *attributes,
+                   void *(*start)(void *), void *argument) {
+  (void)thread, (void)attributes, (void)start, (void)argument;
+  return EAGAIN;
+}
+EOF
+if cc -shared -fPIC -o "$work/no_threads.so" "$work/no_threads.c" 2>"$work/cc"; then
+  rm -f "$work/t.jsonl" "$work/p.svg"
+  printf "$answers" | LD_PRELOAD="$work/no_threads.so" timeout 20 "$spiral" nocool \
+    --trace="$work/t.jsonl" --plot="$work/p.svg" >"$work/out" 2>"$work/err"
+  rc=$?
+  [[ $rc == 0 ]] || fail "no thread: exit code $rc ($(cat "$work/err"))"
+  diff <(report "$work/plain.out") <(report "$work/out") >/dev/null || fail "no thread: the report differs"
+  tail -1 "$work/t.jsonl" 2>/dev/null | grep -q '^{"event":"end","outcome":"result",' ||
+    fail "no thread: the trace is not whole"
+  xmllint --noout --nonet "$work/p.svg" 2>/dev/null || fail "no thread: the plot is not whole"
+else
+  fail "no thread: the shim did not build: $(cat "$work/cc")"
+fi
+
+# Under memory limits that the program itself runs in: the report is always
+# whole; the files are whole, or given up with a message (exit code 5).
+for limit in 12000 15000 20000; do
+  (ulimit -v $limit && printf "$answers" | timeout 20 "$spiral" nocool >/dev/null 2>&1) ||
+    continue  # too tight for the program without the files here
+  rm -f "$work/t.jsonl" "$work/p.svg"
+  (ulimit -v $limit && printf "$answers" | timeout 20 "$spiral" nocool --trace="$work/t.jsonl" \
+    --plot="$work/p.svg" >"$work/out" 2>"$work/err")
+  rc=$?
+  diff <(report "$work/plain.out") <(report "$work/out") >/dev/null ||
+    fail "ulimit -v $limit: the report differs (exit code $rc, $(cat "$work/err"))"
+  if [[ $rc == 0 ]]; then
+    tail -1 "$work/t.jsonl" | grep -q '^{"event":"end","outcome":"result",' ||
+      fail "ulimit -v $limit: the trace is not whole"
+    xmllint --noout --nonet "$work/p.svg" 2>/dev/null || fail "ulimit -v $limit: the plot is not whole"
+  else
+    [[ $rc == 5 && $(cat "$work/err") == "spiral: не удалось записать --trace, --plot: не хватило памяти" ]] ||
+      fail "ulimit -v $limit: exit code $rc, $(cat "$work/err")"
+  fi
+done
 
 if ((failures > 0)); then
   echo "$failures failure(s)" >&2

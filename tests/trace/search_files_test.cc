@@ -1,7 +1,11 @@
 #include "trace/search_files.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace trace {
@@ -19,7 +23,12 @@ TEST(PlotPathTest, EachSearchAfterTheFirstGetsItsNumber) {
       {"out/plot.svg", 12, "out/plot-12.svg"},
       {"plot", 3, "plot-3"},
       {"a.svg.d/plot", 2, "a.svg.d/plot-2"},
-      {".svg", 2, ".svg-2"},
+      {"P.SVG", 2, "P-2.SVG"},
+      {"out/p.Svg", 3, "out/p-3.Svg"},
+      {".svg", 2, "plot-2.svg"},
+      {"dir/.svg", 2, "dir/plot-2.svg"},
+      {"dir/.svg", 1, "dir/.svg"},
+      {"svg", 2, "svg-2"},
   };
   for (const Case& c : cases) EXPECT_EQ(PlotPathFor(c.path, c.search), c.expected) << c.path;
 }
@@ -29,6 +38,39 @@ TEST(SearchFilesTest, AFileThatCannotBeCreatedIsSaidAtOnce) {
   EXPECT_EQ(SearchFiles::Open(std::string("/nonexistent-dir/t.jsonl"), std::nullopt, false, error),
             nullptr);
   EXPECT_NE(error.find("/nonexistent-dir/t.jsonl"), std::string::npos);
+}
+
+// Files named at the start are checked, not emptied: with no search, an
+// earlier run's trace and plot stay as they were.
+TEST(SearchFilesTest, NothingIsTouchedBeforeASearchEnds) {
+  char dir_template[] = "/tmp/spiral-files-XXXXXX";
+  const std::string dir = ::mkdtemp(dir_template);
+  const std::string trace = dir + "/old.jsonl", plot = dir + "/old.svg";
+  for (const std::string& path : {trace, plot}) std::ofstream(path) << "earlier run";
+  std::string error;
+  std::unique_ptr<SearchFiles> files = SearchFiles::Open(trace, plot, false, error);
+  ASSERT_NE(files, nullptr) << error;
+  EXPECT_EQ(files->Close(), "");
+  for (const std::string& path : {trace, plot}) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "earlier run") << path;
+    std::remove(path.c_str());
+  }
+  ::rmdir(dir.c_str());
+}
+
+// One file for both (under any spelling) is refused at the start: the plot
+// would replace the trace.
+TEST(SearchFilesTest, OneFileForTraceAndPlotIsRefused) {
+  for (const char* plot : {"/tmp/spiral-same.out", "/tmp/./spiral-same.out"}) {
+    std::string error;
+    EXPECT_EQ(SearchFiles::Open(std::string("/tmp/spiral-same.out"), std::string(plot), false,
+                                error),
+              nullptr);
+    EXPECT_EQ(error, std::string(plot) + ": один файл для --trace и --plot");
+  }
 }
 
 }  // namespace
