@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "trace/json_trace.h"
+#include "trace/plot_parts.h"
 #include "trace/plot_scale.h"
+#include "trace/svg_map.h"
 #include "trace/svg_writer.h"
 
 namespace trace {
@@ -33,137 +35,7 @@ constexpr double kLowerAreaTop = kLowerTop + 60, kLowerBottom = kLowerTop + 240;
 constexpr double kPointBottom = kLowerTop + 130, kIncrementTop = kLowerTop + 162;
 constexpr int kInsetSamples = 240;  // F_k evaluations a zoom draws its curve from
 
-constexpr const char* kCurveColour = "#1f4e9c";
-constexpr const char* kFinalColour = "#1a8c2e";
-constexpr const char* kRefusedColour = "#c62828";
 constexpr const char* kZoomColour = "#f4ead2";
-constexpr const char* kWalkColours[] = {"#e07000", "#8e24aa", "#00838f",
-                                        "#6d4c41", "#c2185b", "#558b2f"};
-
-const char* WalkColour(std::size_t i) { return kWalkColours[i % std::size(kWalkColours)]; }
-
-// About how wide a text of this many UTF-8 bytes is at a font size (Cyrillic
-// letters take two bytes, so a byte counts a little over a quarter em).
-double TextWidth(std::string_view text, double font_size) {
-  std::size_t glyphs = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++glyphs;
-  return static_cast<double>(glyphs) * font_size * 0.58;
-}
-
-// The exact value as the trace writes it, for data-* attributes; a string
-// value ("inf") loses its quotes.
-std::string Exact(Extended x) {
-  std::string text;
-  AppendNumber(text, x);
-  if (!text.empty() && text.front() == '"') text = text.substr(1, text.size() - 2);
-  return text;
-}
-
-// Names the run's areas apart from every other run's and search's.
-std::string RunId(const SearchRecord& record, const Run& run) {
-  return std::to_string(record.number) + "-" + std::to_string(run.coordinate);
-}
-
-std::string Coordinate(int k) {
-  std::string name = "x";
-  name += static_cast<char>('0' + k);
-  return name;
-}
-
-// A plot area with its two scales; its frame carries both scales
-// (data-x-scale, data-y-scale) for the step-through page.
-struct Area {
-  double left, top, right, bottom;
-  Scale x, y;
-  std::string id;  // of the area; its clip path is "clip-" + id
-  std::string clip() const { return "clip-" + id; }
-};
-
-void DrawFrame(SvgWriter& svg, const Area& area) {
-  svg.Add("clipPath").Set("id", area.clip()).Open();
-  svg.Add("rect")
-      .Px("x", area.left)
-      .Px("y", area.top)
-      .Px("width", area.right - area.left)
-      .Px("height", area.bottom - area.top);
-  svg.Close("clipPath");
-  svg.Add("rect")
-      .Set("class", "frame")
-      .Set("id", area.id)
-      .Px("x", area.left)
-      .Px("y", area.top)
-      .Px("width", area.right - area.left)
-      .Px("height", area.bottom - area.top)
-      .Set("fill", "#fbfbfb")
-      .Set("stroke", "#666")
-      .Set("data-x-scale", area.x.Describe())
-      .Set("data-y-scale", area.y.Describe());
-}
-
-// Grid lines, ticks and their labels; a tick whose label would touch one
-// already placed is left out (0 first on the y axis).
-void DrawTicks(SvgWriter& svg, const Area& area, int x_ticks, int y_ticks) {
-  std::vector<double> taken;
-  auto room = [&taken](double p, double gap) {
-    for (double t : taken)
-      if (std::fabs(t - p) < gap) return false;
-    taken.push_back(p);
-    return true;
-  };
-  for (const Tick& tick : x_ticks > 0 ? area.x.Ticks(x_ticks) : std::vector<Tick>{}) {
-    const double px = area.x(tick.value);
-    if (px < area.left - 0.5 || px > area.right + 0.5) continue;
-    if (!room(px, TextWidth(tick.label, 12) + 14)) continue;
-    svg.Line(px, area.top, px, area.bottom, "#e2e2e2");
-    svg.Line(px, area.bottom, px, area.bottom + 5, "#666");
-    svg.Text(px, area.bottom + 18, tick.label, "tick", "middle");
-  }
-  taken.clear();
-  std::vector<Tick> y_marks = area.y.Ticks(y_ticks);
-  std::stable_partition(y_marks.begin(), y_marks.end(), [](const Tick& t) { return t.value == 0; });
-  for (const Tick& tick : y_marks) {
-    const double py = area.y(tick.value);
-    if (py < area.top - 0.5 || py > area.bottom + 0.5) continue;
-    if (!room(py, 16)) continue;
-    svg.Line(area.left, py, area.right, py, "#e2e2e2");
-    svg.Line(area.left - 5, py, area.left, py, "#666");
-    svg.Text(area.left - 8, py + 4, tick.label, "tick", "end");
-  }
-}
-
-void DrawAxisLabels(SvgWriter& svg, const Area& area, std::string_view x_label,
-                    std::string_view y_label) {
-  if (!x_label.empty())
-    svg.Text((area.left + area.right) / 2, area.bottom + 36, x_label, "axis", "middle");
-  const double mid = (area.top + area.bottom) / 2, x = area.left - 64;
-  svg.Add("text")
-      .Px("x", x)
-      .Px("y", mid)
-      .Set("class", "axis")
-      .Set("text-anchor", "middle")
-      .Set("transform", "rotate(-90 " + Px(x) + " " + Px(mid) + ")")
-      .Text(y_label);
-}
-
-void DrawArea(SvgWriter& svg, const Area& area, std::string_view x_label,
-              std::string_view y_label, int x_ticks, int y_ticks) {
-  DrawFrame(svg, area);
-  DrawTicks(svg, area, x_ticks, y_ticks);
-  DrawAxisLabels(svg, area, x_label, y_label);
-}
-
-std::string ScaleNote(const Scale& scale) {
-  switch (scale.kind()) {
-    case Scale::Kind::kLinear:
-      return "";
-    case Scale::Kind::kLog:
-      return " (лог. шкала)";
-    case Scale::Kind::kSymLog:
-      return " (симм. лог. шкала, линейно в ±" + LabelNumber(scale.threshold()) + ")";
-  }
-  return "";
-}
 
 std::string VerdictText(CandidateVerdict verdict) {
   switch (verdict) {
@@ -183,37 +55,6 @@ std::string VerdictText(CandidateVerdict verdict) {
 
 // A curve through (x, y) pairs, clipped to the area; a non-finite value
 // breaks it into pieces (one polyline each).
-// tag(group) names the curve's group.
-using Curve = std::vector<std::pair<Extended, Extended>>;
-template <typename Tag>
-void DrawCurve(SvgWriter& svg, const Area& area, const Curve& data, std::string_view colour,
-               Tag&& tag) {
-  {
-    SvgElement group = svg.Add("g");
-    tag(group);
-    group.Set("clip-path", "url(#" + area.clip() + ")").Open();
-  }
-  std::vector<std::pair<double, double>> piece;
-  auto flush = [&] {
-    if (!piece.empty())
-      svg.Add("polyline")
-          .Points(piece)
-          .Set("fill", "none")
-          .Set("stroke", colour)
-          .Set("stroke-width", "1.5");
-    piece.clear();
-  };
-  for (const auto& [x, y] : data) {
-    if (!std::isfinite(x) || !std::isfinite(y)) {
-      flush();
-      continue;
-    }
-    piece.emplace_back(area.x(x), area.y(y));
-  }
-  flush();
-  svg.Close("g");
-}
-
 // A candidate's mark: taken filled green, refused a red ring; a value off
 // the scale is a triangle on the edge that points where it lies. The marks
 // of the whole line carry the candidate's values (class "candidate").
@@ -755,7 +596,7 @@ void DrawLegend(SvgWriter& svg, double y) {
 std::string RenderPlot(const SearchRecord& record) {
   const int rows_height =
       kHeaderHeight + kRowHeight * static_cast<int>(std::max<std::size_t>(record.runs.size(), 1));
-  const int height = rows_height;
+  const int height = rows_height + MapFigureHeight(record);
   SvgWriter svg;
   svg.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   svg.Add("svg")
@@ -773,6 +614,10 @@ std::string RenderPlot(const SearchRecord& record) {
       ".panel{font-size:15px;font-weight:bold}.note{font-size:12px;fill:#333}"
       ".tick{font-size:12px;fill:#333}.axis{font-size:13px}.legend{font-size:13px}"
       ".final-label{font-size:12px;font-weight:bold}</style>\n");
+  svg.Raw(
+      "<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"8\" refY=\"5\" markerWidth=\"6\" "
+      "markerHeight=\"6\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" "
+      "fill=\"context-stroke\"/></marker></defs>\n");
   svg.Add("rect").Set("width", "100%").Set("height", "100%").Set("fill", "#fff");
   DrawHeader(svg, record, title);
   DrawLegend(svg, 126);
@@ -788,6 +633,7 @@ std::string RenderPlot(const SearchRecord& record) {
     DrawWalkPanels(svg, record, run, top);
     svg.Close("g");
   }
+  DrawMapFigure(svg, record, rows_height, kWidth);
   svg.Close("svg");
   return svg.Take();
 }

@@ -4,7 +4,8 @@
 // line with the brackets, the candidates (the taken one filled) and the
 // final coordinate; below it a zoom on the run's brackets and walks (F_k on
 // a fine grid of its own, each walk's path and the candidates), and beside
-// that each walk's point and increment step by step.
+// that each walk's point and increment step by step. Below the rows, the
+// path on contour maps and the convergence of the search (svg_map.h).
 //
 // Every marker carries its value as the trace writes it (data-a, data-v,
 // data-x, ...), so a reader can match the picture against the trace, and

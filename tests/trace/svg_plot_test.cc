@@ -125,6 +125,22 @@ TEST(SvgPlotTest, PoleWalkShowsTheRefusedCandidate) {
   EXPECT_EQ(candidates[1].at("taken"), "false");  // the true minimum fails the slope test
 }
 
+TEST(SvgPlotTest, MapsShowEachRunsWalksOnTheMapsOfItsCoordinate) {
+  // x1's walk lies on the (x1, x2) map only, x2's on both, x3's on the
+  // (x2, x3) map only: four walk paths, and each map a contour.
+  RecordedSearch search;
+  ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
+  Document doc = Parse(RenderPlot(search.recorder.record()));
+  ASSERT_NE(doc, nullptr);
+  xmlNode* root = xmlDocGetRootElement(doc.get());
+  EXPECT_EQ(Marked(root, "map-walk").size(), 4u);
+  EXPECT_EQ(Marked(root, "map-scan").size(), 4u);
+  EXPECT_EQ(Marked(root, "map-move").size(), 4u);
+  EXPECT_EQ(Marked(root, "contour").size(), 2u);
+  EXPECT_EQ(Marked(root, "map-end").size(), 2u);
+  EXPECT_EQ(Marked(root, "convergence-f").size(), 1u);
+}
+
 TEST(SvgPlotTest, ElapsedTimeShownFromAMillisecondWithItsUnit) {
   RecordedSearch search;
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
