@@ -36,9 +36,6 @@ Extended Shown(Extended x) {
   return r ? r->value() : x;
 }
 
-// A walk whose point has not moved for this many steps is a numeric failure
-// (about half a second of walking).
-constexpr std::uint32_t kMaxStepsInPlace = 1u << 20;
 // A walk that has taken this many steps (about half a second) may go on for
 // days; from then on it polls the keyboard before every step, as the scan
 // does, so that a key can end it. Shorter walks never look.
@@ -117,7 +114,7 @@ template <int N>
 bool Descent::BracketAt(Extended a) { return IsBracket<0>(a); }
 
 RunOutcome Descent::RefineMinimum(Real v) {
-  constexpr RunOutcome kFailure = RunOutcome::kNumericFailure;
+  constexpr RunOutcome kFailure = RunOutcome::kUnstorableValue;
   SearchState& s = context_.state;
   std::optional<Real> first = FromThroughLibrary(Extended{context_.table.row(4).first} / 100);
   if (!first) return kFailure;
@@ -128,13 +125,11 @@ RunOutcome Descent::RefineMinimum(Real v) {
   // it shrinks to e/4). Standing still, a step depends on the increment
   // alone, so a pair (v, Increment) seen before means the walk never ends:
   // Brent's cycle test keeps one earlier pair and renews it at every power of
-  // two steps. A point that stands still for kMaxStepsInPlace steps is taken
-  // to be stuck for good as well.
+  // two steps.
   Real cycle_v = v;
   Real cycle_increment = s.Increment;
   std::uint64_t cycle_power = 1;
   std::uint64_t cycle_length = 0;
-  std::uint32_t steps_in_place = 0;
   std::uint32_t quiet_steps = 0;
   while (Extended{v} + s.ScanStep > v && std::fabs(Extended{s.Increment}) > quarter) {
     if (quiet_steps < kQuietWalkSteps) {
@@ -152,13 +147,8 @@ RunOutcome Descent::RefineMinimum(Real v) {
     s.Increment = *increment;
     std::optional<Real> next = FromThroughLibrary(Extended{v} + s.Increment);
     if (!next) return kFailure;
-    if (*next == v && std::fabs(Extended{s.Increment}) > quarter) {
-      if (++steps_in_place > kMaxStepsInPlace) return kFailure;
-    } else {
-      steps_in_place = 0;
-    }
     v = *next;
-    if (v == cycle_v && s.Increment == cycle_increment) return kFailure;
+    if (v == cycle_v && s.Increment == cycle_increment) return RunOutcome::kWalkCycle;
     if (++cycle_length == cycle_power) {
       cycle_v = v;
       cycle_increment = s.Increment;
@@ -190,7 +180,7 @@ void Descent::OfferMinimum(Real v) {
 }
 
 RunOutcome Descent::Scan(Real start) {
-  if (!ChooseScanStep()) return RunOutcome::kNumericFailure;
+  if (!ChooseScanStep()) return RunOutcome::kUnstorableValue;
   context_.host.FlushKeyboard();
   switch (context_.state.FunctionChoice) {
     case 1:
@@ -274,13 +264,13 @@ RunOutcome Descent::ScanAlong(Extended a) {
       evaluations_ += 2;
       if (FrameSlopeSign<N, K>(f, a + f.step, f.e) > 0) {
         std::optional<Real> v = FromThroughLibrary(a);
-        if (!v) return RunOutcome::kNumericFailure;
+        if (!v) return RunOutcome::kUnstorableValue;
         const RunOutcome walk = RefineMinimum(*v);
         if (walk != RunOutcome::kCompleted) return walk;
       }
     }
     const Extended next = a + f.step;
-    if (!(next > a)) return RunOutcome::kNumericFailure;  // the scan has stalled
+    if (!(next > a)) return RunOutcome::kScanStalled;
     a = next;
     if (context_.report_progress) Report(a);
   }

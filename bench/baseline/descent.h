@@ -43,10 +43,8 @@ class Descent {
   // reported) and counting it in IterationCount; then offers its end point
   // (kCompleted). After 2^20 steps it polls the keyboard before each step: a
   // waiting key ends it where it stands, offering nothing (kInterrupted, the
-  // key left waiting). kNumericFailure: the increment or the point cannot be
-  // stored, or the walk would never end: its point stands still (the
-  // increment above e/4 but too small to move it) and a pair of point and
-  // increment repeats, or the point stands still for 2^20 steps.
+  // key left waiting). kUnstorableValue: the increment or the point cannot be
+  // stored; kWalkCycle: a pair of point and increment repeats exactly.
   RunOutcome RefineMinimum(Real v);
 
   // Counts a candidate for coordinate k and takes it as x_k when it is the

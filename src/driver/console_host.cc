@@ -29,10 +29,21 @@ engine::ClockReading ReadClock(console::Console& console) {
           static_cast<std::uint16_t>(now.second), static_cast<std::uint16_t>(now.hundredths)};
 }
 
-std::array<std::string, 2> NumericFailureLines(int coordinate) {
-  return {"Поиск остановлен: переполнение при поиске по x" +
-              std::string(1, static_cast<char>('0' + coordinate % 10)) + ".",
-          "Уменьшите начальный шаг или пределы."};
+std::array<std::string, 2> NumericFailureLines(const engine::SearchOutcome& failure) {
+  const std::string where =
+      " при поиске по x" + std::string(1, static_cast<char>('0' + failure.coordinate % 10)) + ".";
+  switch (failure.outcome) {
+    case engine::RunOutcome::kWalkCycle:
+      // The increment lies above e/4 yet below half a unit of the point.
+      return {"Поиск остановлен: уточнение минимума зациклилось" + where,
+              "Увеличьте погрешность или уменьшите пределы."};
+    case engine::RunOutcome::kScanStalled:
+      // The scan step lies below half a unit of the scan position.
+      return {"Поиск остановлен: сканирование не продвигается" + where,
+              "Увеличьте погрешность или уменьшите пределы."};
+    default:
+      return {"Поиск остановлен: переполнение" + where, "Уменьшите начальный шаг или пределы."};
+  }
 }
 
 }  // namespace driver

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "engine/search.h"
 #include "engine/search_host.h"
 #include "engine/search_state.h"
 
@@ -39,9 +40,10 @@ class ConsoleSearchHost : public engine::SearchHost {
 // The console's time of day as the search state keeps it.
 engine::ClockReading ReadClock(console::Console& console);
 
-// The notice of a search stopped on a number it cannot store while scanning
-// coordinate (1-3): two lines of UTF-8.
-std::array<std::string, 2> NumericFailureLines(int coordinate);
+// The notice of a search stopped by a numeric failure (failure.outcome one of
+// them, failure.coordinate 1-3): what happened and where, then what to
+// change; two lines of UTF-8.
+std::array<std::string, 2> NumericFailureLines(const engine::SearchOutcome& failure);
 
 }  // namespace driver
 

@@ -55,12 +55,12 @@ class EffectsStages : public ModeStages {
     return WhatNext();
   }
 
-  StageEnd AfterNumericFailure(ProgramState&, int coordinate) override {
+  StageEnd AfterNumericFailure(ProgramState&, const engine::SearchOutcome& failure) override {
     host_.ShowLastReport();
     // Below the search screen (rows 1-22), clear of the bottom-right cell.
     console_.SetBackground(kBlack);
     console_.SetInk(kLightRed);
-    const std::array<std::string, 2> lines = NumericFailureLines(coordinate);
+    const std::array<std::string, 2> lines = NumericFailureLines(failure);
     console_.MoveCursor(1, 23);
     console_.WriteText(console::ToCp866(lines[0]));
     console_.MoveCursor(1, 24);

@@ -154,8 +154,8 @@ class PlainStages : public ModeStages {
     return 0;
   }
 
-  StageEnd AfterNumericFailure(ProgramState&, int coordinate) override {
-    const std::array<std::string, 2> lines = NumericFailureLines(coordinate);
+  StageEnd AfterNumericFailure(ProgramState&, const engine::SearchOutcome& failure) override {
+    const std::array<std::string, 2> lines = NumericFailureLines(failure);
     console_.WriteLineEnd();
     Write(lines[0]);
     console_.WriteLineEnd();
@@ -222,8 +222,8 @@ class PlainStages : public ModeStages {
   }
 
   // Asks at column 27 of row until the answer is a real that makes sense.
-  engine::Real AskParameter(std::string_view prompt, int row, int parameter_row,
-                            bool second_value, engine::Real first_value) {
+  engine::Real AskParameter(std::string_view prompt, int row, int parameter_row, bool second_value,
+                            engine::Real first_value) {
     for (;;) {
       console_.MoveCursor(kAnswerColumn, row);
       console_.ClearToEndOfRow();

@@ -36,8 +36,10 @@ int RunSearchCycle(ProgramState& state, ModeStages& stages, engine::SearchObserv
       case engine::RunOutcome::kInterrupted:
         end = stages.AfterInterruption(state);
         break;
-      case engine::RunOutcome::kNumericFailure:
-        end = stages.AfterNumericFailure(state, searched.coordinate);
+      case engine::RunOutcome::kUnstorableValue:
+      case engine::RunOutcome::kWalkCycle:
+      case engine::RunOutcome::kScanStalled:
+        end = stages.AfterNumericFailure(state, searched);
         break;
     }
     if (end) return *end;

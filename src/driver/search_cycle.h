@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "driver/program_state.h"
+#include "engine/search.h"
 #include "engine/search_host.h"
 #include "engine/search_observer.h"
 #include "engine/search_state.h"
@@ -28,8 +29,9 @@ class ModeStages {
   virtual StageEnd AfterSearch(ProgramState& state) = 0;
   // A key interrupted a run.
   virtual StageEnd AfterInterruption(ProgramState& state) = 0;
-  // A value could not be stored as a real while scanning coordinate.
-  virtual StageEnd AfterNumericFailure(ProgramState& state, int coordinate) = 0;
+  // A numeric failure stopped the run of failure.coordinate.
+  virtual StageEnd AfterNumericFailure(ProgramState& state,
+                                       const engine::SearchOutcome& failure) = 0;
   // The keyboard and the progress report that the engine uses.
   virtual engine::SearchHost& Host() = 0;
   // Reads the clock (SearchStart, SearchEnd).

@@ -181,21 +181,22 @@ Extended Descent::Slope(Extended t, Extended h) {
   return WithAlong([&](auto& along) { return engine::Slope(along, t, h); });
 }
 
-bool Descent::ChooseScanStep() {
+RunOutcome Descent::ChooseScanStep() {
   SearchState& s = context_.state;
   const ParameterRow& limits = context_.table.row(s.Coordinate);
   std::optional<Real> step = Real::From((Extended{limits.second} - limits.first) / 1000);
-  if (!step) return false;
+  if (!step) return RunOutcome::kUnstorableValue;
   if (*step >= 10) step = Real::Constant(1);
   const Extended least = 100 * Extended{s.Tolerance};
   while (*step <= least) {
     std::optional<Real> larger = Real::From(*step * Extended{10});
+    if (!larger) return RunOutcome::kUnstorableValue;
     // A step of 0 (equal limits) would be multiplied for ever.
-    if (!larger || !(*larger > *step)) return false;
+    if (!(*larger > *step)) return RunOutcome::kScanStalled;
     step = larger;
   }
   s.ScanStep = *step;
-  return true;
+  return RunOutcome::kCompleted;
 }
 
 bool Descent::BracketAt(Extended a) {
@@ -219,10 +220,10 @@ void Descent::OfferMinimum(Real v) {
 
 template <typename F>
 RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v) {
-  constexpr RunOutcome kFailure = RunOutcome::kNumericFailure;
+  constexpr RunOutcome kUnstorable = RunOutcome::kUnstorableValue;
   SearchState& s = context_.state;
   std::optional<Real> first = Real::From(Extended{context_.table.row(4).first} / 100);
-  if (!first) return kFailure;
+  if (!first) return kUnstorable;
   s.Increment = *first;
   const Extended quarter = Extended{along.e} / 4;
   // v stands still while the increment is below half a unit in its last
@@ -276,12 +277,12 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
     at_last_ahead = at_ahead;
     // A zero backward quotient makes q infinite and the increment unstorable.
     std::optional<Real> increment = Real::From(std::fabs(q * forward));
-    if (!increment) return kFailure;
+    if (!increment) return kUnstorable;
     s.Increment = *increment;
     std::optional<Real> next = Real::From(Extended{v} + s.Increment);
-    if (!next) return kFailure;
+    if (!next) return kUnstorable;
     v = *next;
-    if (v == cycle_v && s.Increment == cycle_increment) return kFailure;
+    if (v == cycle_v && s.Increment == cycle_increment) return RunOutcome::kWalkCycle;
     if (++cycle_length == cycle_power) {
       cycle_v = v;
       cycle_increment = s.Increment;
@@ -337,7 +338,7 @@ CandidateVerdict Descent::Judge(F& along, Real v, std::optional<Extended> known_
 }
 
 RunOutcome Descent::Scan(Real start) {
-  if (!ChooseScanStep()) return RunOutcome::kNumericFailure;
+  if (const RunOutcome chosen = ChooseScanStep(); chosen != RunOutcome::kCompleted) return chosen;
   context_.host.FlushKeyboard();
   if (context_.observer) {
     context_.observer->RunStarted(context_.state, start);
@@ -394,7 +395,7 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
         context_.observer->BracketFound(a);
       }
       std::optional<Real> v = Real::From(a);
-      if (!v) return RunOutcome::kNumericFailure;
+      if (!v) return RunOutcome::kUnstorableValue;
       // The walk starts at a written as a real. When that is a itself, the
       // observed scan has F_k(a) for it; the plain one carries no value from
       // one position to the next (a 10-byte value through memory at every
@@ -417,7 +418,7 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
     const Extended next = a + along.step;
     if (!(next > a)) {  // the scan has stalled
       if constexpr (kObserved) batch.Flush();
-      return RunOutcome::kNumericFailure;
+      return RunOutcome::kScanStalled;
     }
     a = next;
     if (context_.report_progress) Report(a);

@@ -36,9 +36,11 @@ class Descent {
 
   // Sets ScanStep from the limits of row k: a thousandth of the interval, 1
   // when that is 10 or more, then multiplied by 10 (each product written as a
-  // real) until it exceeds 100 tolerances. False when a product cannot be
-  // stored or stops growing (equal limits give a step of 0).
-  bool ChooseScanStep();
+  // real) until it exceeds 100 tolerances. kCompleted when ScanStep is set;
+  // kUnstorableValue when a product cannot be stored, kScanStalled when it stops
+  // growing (equal limits give a step of 0, which would never advance the
+  // scan).
+  RunOutcome ChooseScanStep();
 
   // True when Slope(a, e) < 0 and Slope(a + ScanStep, e) > 0 (the scan's
   // bracket test); the second quotient is computed only when the first is
@@ -51,10 +53,10 @@ class Descent {
   // reported) and counting it in IterationCount; then offers its end point
   // (kCompleted). After 2^20 steps it polls the keyboard before each step: a
   // waiting key ends it where it stands, offering nothing (kInterrupted, the
-  // key left waiting). kNumericFailure: the increment or the point cannot be
-  // stored, or the walk would never end: its point stands still (the
-  // increment above e/4 but too small to move it) and a pair of point and
-  // increment repeats exactly. A point that stands still without a repeat
+  // key left waiting). kUnstorableValue: the increment or the point cannot be
+  // stored. kWalkCycle: the walk would never end: its point stands still
+  // (the increment above e/4 but too small to move it) and a pair of point
+  // and increment repeats exactly. A point that stands still without a repeat
   // walks on, however long.
   RunOutcome RefineMinimum(Real v);
 

@@ -10,11 +10,20 @@
 
 namespace engine {
 
+// How a run ended. The last three are numeric failures: the search stops and
+// no point of it is a result.
 enum class RunOutcome {
-  kCompleted,       // the scan passed ScanLimit and no key was waiting
-  kInterrupted,     // a key was waiting (it stays waiting)
-  kNumericFailure,  // a value could not be stored as a real, or the scan stalled
+  kCompleted,        // the scan passed ScanLimit and no key was waiting
+  kInterrupted,      // a key was waiting (it stays waiting)
+  kUnstorableValue,  // a value could not be stored as a real (NaN, infinite, 2^127 or more)
+  kWalkCycle,        // a walk came back to a point and increment it had had: it would never end
+  kScanStalled,      // the scan position no longer advanced (a + ScanStep == a)
 };
+
+constexpr bool IsNumericFailure(RunOutcome outcome) {
+  return outcome == RunOutcome::kUnstorableValue || outcome == RunOutcome::kWalkCycle ||
+         outcome == RunOutcome::kScanStalled;
+}
 
 class SearchObserver;
 
@@ -34,7 +43,7 @@ struct SearchContext {
 // keys first, then polls the keyboard before every bracket test, once after
 // the last scan step, and before every step of a walk past its 2^20th; a
 // waiting key ends the run (kInterrupted) and is left waiting. Reports progress after every scan
-// step and walk step when report_progress is set. On kNumericFailure no point is a result;
+// step and walk step when report_progress is set. On a numeric failure no point is a result;
 // state.Coordinate names the coordinate.
 RunOutcome ScanCoordinate(SearchContext& context, Real start);
 

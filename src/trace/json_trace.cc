@@ -36,8 +36,26 @@ std::string_view OutcomeName(RunOutcome outcome) {
       return "completed";
     case RunOutcome::kInterrupted:
       return "interrupted";
-    case RunOutcome::kNumericFailure:
+    case RunOutcome::kUnstorableValue:
+    case RunOutcome::kWalkCycle:
+    case RunOutcome::kScanStalled:
       return "numeric_failure";
+  }
+  return "?";
+}
+
+// What failed, for an outcome that is a numeric failure.
+std::string_view CauseName(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kUnstorableValue:
+      return "unstorable_value";
+    case RunOutcome::kWalkCycle:
+      return "walk_cycle";
+    case RunOutcome::kScanStalled:
+      return "scan_stalled";
+    case RunOutcome::kCompleted:
+    case RunOutcome::kInterrupted:
+      break;
   }
   return "?";
 }
@@ -322,9 +340,12 @@ void AppendTrace(std::string& out, const SearchRecord& record) {
           .Number("elapsed_seconds", record.elapsed_seconds);
       break;
     case RunOutcome::kInterrupted:
-    case RunOutcome::kNumericFailure:
-      end.Text("outcome", OutcomeName(record.outcome))
-          .Integer("coordinate", record.coordinate)
+    case RunOutcome::kUnstorableValue:
+    case RunOutcome::kWalkCycle:
+    case RunOutcome::kScanStalled:
+      end.Text("outcome", OutcomeName(record.outcome));
+      if (engine::IsNumericFailure(record.outcome)) end.Text("cause", CauseName(record.outcome));
+      end.Integer("coordinate", record.coordinate)
           .Integer("iteration_count", record.iteration_count)
           .Number("elapsed_seconds", record.elapsed_seconds);
       break;

@@ -426,7 +426,8 @@ void DrawWalkNotes(SvgWriter& svg, const Run& run, double top) {
                   LabelNumber(walk.start, 7) + " → " + LabelNumber(walk.end, 7) +
                   (walk.finished                                 ? ""
                    : walk.stopped_by == RunOutcome::kInterrupted ? ", прерван клавишей"
-                                                                 : ", остановлен сбоем");
+                   : walk.stopped_by == RunOutcome::kWalkCycle   ? ", зациклился"
+                                                                 : ", остановлен переполнением");
     svg.Add("text")
         .Px("x", left)
         .Px("y", top + kLowerTop + 16 + 14 * static_cast<double>(i))
@@ -529,9 +530,15 @@ std::string ResultText(const SearchRecord& record) {
     case RunOutcome::kInterrupted:
       return "Поиск прерван клавишей при поиске по " + Coordinate(record.coordinate) +
              ": результата нет.";
-    case RunOutcome::kNumericFailure:
+    case RunOutcome::kUnstorableValue:
       return "Поиск остановлен: переполнение при поиске по " + Coordinate(record.coordinate) +
              ": результата нет.";
+    case RunOutcome::kWalkCycle:
+      return "Поиск остановлен: уточнение минимума зациклилось при поиске по " +
+             Coordinate(record.coordinate) + ": результата нет.";
+    case RunOutcome::kScanStalled:
+      return "Поиск остановлен: сканирование не продвигается при поиске по " +
+             Coordinate(record.coordinate) + ": результата нет.";
   }
   return "";
 }

@@ -249,7 +249,7 @@ TEST(EffectsStages, NumericFailureNoticeThenKeyThenMenu) {
   f.Key(' ');
   f.Down();
   f.Key(console::kEnter);  // leave
-  EXPECT_EQ(f.stages->AfterNumericFailure(state, 2), 0);
+  EXPECT_EQ(f.stages->AfterNumericFailure(state, {engine::RunOutcome::kUnstorableValue, 2}), 0);
 
   const std::string& notice = f.at_key[0];
   EXPECT_TRUE(Shows(notice, "\nПоиск остановлен: переполнение при поиске по x2.\n")) << notice;
@@ -295,6 +295,7 @@ TEST(EffectsStages, PanelDrawnWhenAFrameIsDueAndWithTheLastReportAtTheEnd) {
   EXPECT_EQ(at_menu, "3.5000000000000000");
 }
 
+// The longest notice, a walk that repeats, fits row 23 in light red.
 TEST(EffectsStages, NumericFailureNoticeColoursAndNoScroll) {
   Flow f;
   ProgramState state = DefaultsOrdered();
@@ -302,7 +303,7 @@ TEST(EffectsStages, NumericFailureNoticeColoursAndNoScroll) {
   const std::string top_row = f.c.Text(1, 1, 80);
   f.on_key = [&](std::size_t index) {
     if (index != 0) return;  // the key after the notice
-    for (int column = 1; column <= 48; ++column) {
+    for (int column = 1; column <= 66; ++column) {
       EXPECT_EQ(f.screen.at(column, 23).ink, 12) << column;
       EXPECT_EQ(f.screen.at(column, 23).background, 0) << column;
     }
@@ -312,8 +313,11 @@ TEST(EffectsStages, NumericFailureNoticeColoursAndNoScroll) {
   };
   f.Key(' ');
   f.Key(console::kEnter);
-  EXPECT_EQ(f.stages->AfterNumericFailure(state, 3), std::nullopt);
-  EXPECT_TRUE(Shows(f.at_key[0], "при поиске по x3."));
+  EXPECT_EQ(f.stages->AfterNumericFailure(state, {engine::RunOutcome::kWalkCycle, 3}),
+            std::nullopt);
+  EXPECT_TRUE(
+      Shows(f.at_key[0], "\nПоиск остановлен: уточнение минимума зациклилось при поиске по x3.\n"));
+  EXPECT_TRUE(Shows(f.at_key[0], "\nУвеличьте погрешность или уменьшите пределы.\n"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace driver {
 namespace {
 
 using engine::Real;
+using engine::RunOutcome;
 
 // Builds a dump from the rows given (row number, text); other rows empty.
 std::string Page(const std::vector<std::pair<int, std::string>>& rows) {
@@ -302,23 +303,43 @@ TEST_F(PlainModeTest, NumericFailureNamesTheCoordinateAndWaitsForEnter) {
   c.console.MoveCursor(1, 17);
   c.backend.PressKey('z');       // typed during the search: flushed
   c.backend.PressKey(13, 1000);  // the ENTER that ends it
-  EXPECT_EQ(stages->AfterNumericFailure(state, 3), 3);
+  EXPECT_EQ(stages->AfterNumericFailure(state, {RunOutcome::kUnstorableValue, 3}), 3);
   EXPECT_EQ(c.Text(18, 1, 52), "Поиск остановлен: переполнение при поиске по x3.    ");
   EXPECT_EQ(c.Text(19, 1, 38), "Уменьшите начальный шаг или пределы.  ");
   EXPECT_EQ(c.backend.now_ms(), 1000);
 }
 
-TEST_F(PlainModeTest, NumericFailureIsToldInOneLine) {
-  std::vector<std::string> told;
-  stages = MakePlainStages(c.console, [&told](std::string_view line) { told.emplace_back(line); });
-  Type("\r");
-  EXPECT_EQ(stages->AfterNumericFailure(state, 2), 3);
-  EXPECT_EQ(told, (std::vector<std::string>{"Поиск остановлен: переполнение при поиске по x2. "
-                                            "Уменьшите начальный шаг или пределы."}));
+// Each cause in its own words, on the screen and in the one line told.
+TEST_F(PlainModeTest, NumericFailureSaysWhatHappened) {
+  struct Case {
+    RunOutcome cause;
+    const char* what;
+    const char* advice;
+  } cases[] = {
+      {RunOutcome::kUnstorableValue, "Поиск остановлен: переполнение при поиске по x2.",
+       "Уменьшите начальный шаг или пределы."},
+      {RunOutcome::kWalkCycle, "Поиск остановлен: уточнение минимума зациклилось при поиске по x2.",
+       "Увеличьте погрешность или уменьшите пределы."},
+      {RunOutcome::kScanStalled, "Поиск остановлен: сканирование не продвигается при поиске по x2.",
+       "Увеличьте погрешность или уменьшите пределы."},
+  };
+  for (const Case& k : cases) {
+    support::TestConsole t;
+    std::vector<std::string> told;
+    std::unique_ptr<ModeStages> plain =
+        MakePlainStages(t.console, [&told](std::string_view line) { told.emplace_back(line); });
+    t.console.MoveCursor(1, 17);
+    t.backend.PressKey(13);
+    EXPECT_EQ(plain->AfterNumericFailure(state, {k.cause, 2}), 3);
+    const std::string what = k.what, advice = k.advice;
+    EXPECT_EQ(t.Text(18, 1, 80), what + std::string(80 - console::ToCp866(what).size(), ' '));
+    EXPECT_EQ(t.Text(19, 1, 80), advice + std::string(80 - console::ToCp866(advice).size(), ' '));
+    EXPECT_EQ(told, std::vector<std::string>{what + " " + advice});
+  }
 }
 
 TEST_F(PlainModeTest, NumericFailureEndsAtTheEndOfInput) {
-  EXPECT_EQ(stages->AfterNumericFailure(state, 1), 3);
+  EXPECT_EQ(stages->AfterNumericFailure(state, {RunOutcome::kUnstorableValue, 1}), 3);
   EXPECT_EQ(c.Text(2, 1, 48), "Поиск остановлен: переполнение при поиске по x1.");
 }
 

@@ -67,8 +67,9 @@ class FakeStages : public ModeStages {
     host.key = false;  // the what-next menu drops the waiting key
     return Next(after_interruption);
   }
-  StageEnd AfterNumericFailure(ProgramState& state, int coordinate) override {
-    log.push_back("AfterNumericFailure " + std::to_string(coordinate));
+  StageEnd AfterNumericFailure(ProgramState& state, const engine::SearchOutcome& failure) override {
+    log.push_back("AfterNumericFailure " + std::to_string(failure.coordinate));
+    failure_outcome = failure.outcome;
     at_interruption = state.SearchState;
     return Next(after_failure);
   }
@@ -85,6 +86,7 @@ class FakeStages : public ModeStages {
   std::vector<std::array<std::uint16_t, 3>> candidates_at_input;
   std::vector<std::int32_t> iterations;
   engine::SearchState at_interruption;
+  engine::RunOutcome failure_outcome = engine::RunOutcome::kCompleted;
 
  private:
   static StageEnd Next(std::vector<StageEnd>& script) {
@@ -207,6 +209,7 @@ TEST(SearchCycleTest, NumericFailureNamesTheCoordinate) {
   EXPECT_EQ(RunSearchCycle(state, stages), 3);
   EXPECT_EQ(stages.log,
             (std::vector<std::string>{"Input", "SearchScreen", "Clock", "AfterNumericFailure 3"}));
+  EXPECT_EQ(stages.failure_outcome, engine::RunOutcome::kUnstorableValue);
   EXPECT_EQ(stages.at_interruption.Coordinate, 3);
 }
 

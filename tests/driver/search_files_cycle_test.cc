@@ -34,7 +34,7 @@ class RepeatingStages : public ModeStages {
   void SearchScreen(ProgramState&) override {}
   StageEnd AfterSearch(ProgramState&) override { return --left_ > 0 ? StageEnd{} : StageEnd{0}; }
   StageEnd AfterInterruption(ProgramState&) override { return 9; }
-  StageEnd AfterNumericFailure(ProgramState&, int) override { return 9; }
+  StageEnd AfterNumericFailure(ProgramState&, const engine::SearchOutcome&) override { return 9; }
   engine::SearchHost& Host() override { return host_; }
   engine::ClockReading Clock() override { return {}; }
 

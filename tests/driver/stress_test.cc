@@ -162,8 +162,10 @@ class StressStages : public driver::ModeStages {
   void SearchScreen(driver::ProgramState&) override {}
   driver::StageEnd AfterSearch(driver::ProgramState&) override { return 0; }
   driver::StageEnd AfterInterruption(driver::ProgramState&) override { return 1; }
-  driver::StageEnd AfterNumericFailure(driver::ProgramState&, int coordinate) override {
-    failed_coordinate = coordinate;
+  driver::StageEnd AfterNumericFailure(driver::ProgramState&,
+                                       const engine::SearchOutcome& failure) override {
+    failed_coordinate = failure.coordinate;
+    failure_outcome = failure.outcome;
     return 3;
   }
   engine::SearchHost& Host() override { return host; }
@@ -171,6 +173,7 @@ class StressStages : public driver::ModeStages {
 
   CountingHost host;
   int failed_coordinate = 0;
+  engine::RunOutcome failure_outcome = engine::RunOutcome::kCompleted;
 
  private:
   Case case_;
@@ -179,6 +182,8 @@ class StressStages : public driver::ModeStages {
 struct Totals {
   int completed = 0;
   int failures = 0;
+  int walk_cycles = 0;  // failures of each kind besides an unstorable value
+  int scan_stalls = 0;
   int unstorable_y = 0;
   std::int64_t most_steps = 0;
   double slowest_ms = 0;
@@ -224,6 +229,9 @@ void RunCase(const Case& c, Totals& totals) {
   ASSERT_TRUE(code == 0 || code == 3) << "exit " << code << ": " << Describe(c);
   if (code == 3) {
     ++totals.failures;
+    if (stages.failure_outcome == engine::RunOutcome::kWalkCycle) ++totals.walk_cycles;
+    if (stages.failure_outcome == engine::RunOutcome::kScanStalled) ++totals.scan_stalls;
+    EXPECT_TRUE(engine::IsNumericFailure(stages.failure_outcome)) << Describe(c);
     EXPECT_GE(stages.failed_coordinate, 1) << Describe(c);
     EXPECT_LE(stages.failed_coordinate, 3) << Describe(c);
     return;
@@ -266,6 +274,8 @@ Totals RunCases(std::uint64_t seed, int count, int threads, int hashed, Hashes& 
     const Totals& r = results[i];
     totals.completed += r.completed;
     totals.failures += r.failures;
+    totals.walk_cycles += r.walk_cycles;
+    totals.scan_stalls += r.scan_stalls;
     totals.unstorable_y += r.unstorable_y;
     totals.most_steps = std::max(totals.most_steps, r.most_steps);
     if (r.slowest_ms > totals.slowest_ms) {
@@ -281,10 +291,10 @@ Totals RunCases(std::uint64_t seed, int count, int threads, int hashed, Hashes& 
 
 void Print(const Totals& t, int count, double seconds) {
   std::printf(
-      "%d searches in %.2f s: %d completed, %d numeric failures, %d results with y beyond a "
-      "real; most steps %lld; slowest %.1f ms: %s\n",
-      count, seconds, t.completed, t.failures, t.unstorable_y, static_cast<long long>(t.most_steps),
-      t.slowest_ms, t.slowest.c_str());
+      "%d searches in %.2f s: %d completed, %d numeric failures (%d walks that repeat, %d "
+      "stalled scans), %d results with y beyond a real; most steps %lld; slowest %.1f ms: %s\n",
+      count, seconds, t.completed, t.failures, t.walk_cycles, t.scan_stalls, t.unstorable_y,
+      static_cast<long long>(t.most_steps), t.slowest_ms, t.slowest.c_str());
 }
 
 // The result hashes of today's engine: the first 200 cases of the subset's

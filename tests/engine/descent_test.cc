@@ -37,7 +37,7 @@ TEST(ChooseScanStepTest, Examples) {
     search.state.Tolerance = R(c.tolerance);
     search.state.Coordinate = 1;
     SearchContext context{search.table, search.state, search.host, false};
-    ASSERT_TRUE(Descent(context).ChooseScanStep());
+    ASSERT_EQ(Descent(context).ChooseScanStep(), RunOutcome::kCompleted);
     EXPECT_NEAR(search.state.ScanStep, c.step, c.step * 1e-11L);
     if (c.digits != nullptr) {
       EXPECT_EQ(Digits(search.state.ScanStep, 17), c.digits);
@@ -47,13 +47,24 @@ TEST(ChooseScanStepTest, Examples) {
   }
 }
 
-TEST(ChooseScanStepTest, EqualLimitsFail) {
-  Search search;
-  search.table.row(2) = {R(3), R(3)};
-  search.state.Tolerance = search.table.row(4).second;
-  search.state.Coordinate = 2;
-  SearchContext context{search.table, search.state, search.host, false};
-  EXPECT_FALSE(Descent(context).ChooseScanStep());
+TEST(ChooseScanStepTest, FailsWithItsCause) {
+  struct Case {
+    Extended left, right, tolerance;
+    RunOutcome outcome;
+  } cases[] = {
+      // A step of 0 never grows: the scan could not advance.
+      {3, 3, 0.00001L, RunOutcome::kScanStalled},
+      // From 1 by tens past 100 tolerances: 10^39 cannot be stored.
+      {-1e38L, 1e38L, 1.5e36L, RunOutcome::kUnstorableValue},
+  };
+  for (const Case& c : cases) {
+    Search search;
+    search.table.row(2) = {R(c.left), R(c.right)};
+    search.state.Tolerance = R(c.tolerance);
+    search.state.Coordinate = 2;
+    SearchContext context{search.table, search.state, search.host, false};
+    EXPECT_EQ(Descent(context).ChooseScanStep(), c.outcome) << c.left;
+  }
 }
 
 // The default searches of functions 1 and 3: the point, the value, the

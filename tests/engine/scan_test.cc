@@ -272,6 +272,7 @@ struct FailureCase {
   int function;
   Extended limits[3][2];
   Extended step, tolerance;
+  RunOutcome outcome;
   int coordinate;                 // the run that fails
   std::array<int, 3> walk_steps;  // steps counted before the failure
 };
@@ -286,35 +287,44 @@ TEST_P(NumericFailureTest, StopsTheSearchNamingTheCoordinate) {
     for (int k = 1; k <= 3; ++k)
       search.table.row(k) = {R(c.limits[k - 1][0]), R(c.limits[k - 1][1])};
     search.table.row(4) = {R(c.step), R(c.tolerance)};
-    EXPECT_EQ(search.Run(c.function), RunOutcome::kNumericFailure);
+    EXPECT_EQ(search.Run(c.function), c.outcome);
     EXPECT_EQ(search.state.Coordinate, c.coordinate);
     EXPECT_EQ(search.walk_steps, c.walk_steps);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, NumericFailureTest,
-    ::testing::Values(
-        // The x3 walk's increment grows until its 15th step cannot store it.
-        FailureCase{
-            "IncrementOverflow", 3, {{-3, 3}, {-2, 2}, {-1, 4}}, 0.5L, 0.00001L, 3, {24, 59, 14}},
-        // The x2 walk reaches x2 = 433385, where exp overflows and the
-        // quotients become NaN.
-        FailureCase{"NaNInWalk",
-                    3,
-                    {{1.97L, 8.78L}, {-18.02L, 9.29L}, {-1.97L, 10.11L}},
-                    2,
-                    0.0001L,
-                    2,
-                    {0, 7, 0}},
-        // Equal limits: a scan step of 0 never grows.
-        FailureCase{
-            "EqualLimits", 1, {{-10, 10}, {2, 2}, {-10, 10}}, 0.5L, 0.00001L, 2, {47, 0, 0}},
-        // A negative tolerance (refused at input) lets a scan step of 0
-        // through: the scan position cannot advance.
-        FailureCase{
-            "StalledScan", 2, {{0, 1e-36L}, {-10, 10}, {-10, 10}}, 0.5L, -0.00001L, 1, {0, 0, 0}}),
-    [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+// clang-format off
+const FailureCase kFailureCases[] = {
+    // The x3 walk's increment grows until its 15th step cannot store it.
+    {"IncrementOverflow", 3, {{-3, 3}, {-2, 2}, {-1, 4}}, 0.5L, 0.00001L,
+     RunOutcome::kUnstorableValue, 3, {24, 59, 14}},
+    // The x2 walk reaches x2 = 433385, where exp overflows and the quotients
+    // become NaN.
+    {"NaNInWalk", 3, {{1.97L, 8.78L}, {-18.02L, 9.29L}, {-1.97L, 10.11L}}, 2, 0.0001L,
+     RunOutcome::kUnstorableValue, 2, {0, 7, 0}},
+    // Equal limits: a scan step of 0 never grows.
+    {"EqualLimits", 1, {{-10, 10}, {2, 2}, {-10, 10}}, 0.5L, 0.00001L,
+     RunOutcome::kScanStalled, 2, {47, 0, 0}},
+    // A negative tolerance (refused at input) lets a scan step of 0 through:
+    // the scan position cannot advance.
+    {"StalledScan", 2, {{0, 1e-36L}, {-10, 10}, {-10, 10}}, 0.5L, -0.00001L,
+     RunOutcome::kScanStalled, 1, {0, 0, 0}},
+    // A scan step of 1 is less than half a unit of an extended near 1e30:
+    // the first position cannot advance.
+    {"FarScan", 1, {{1e30L, 2e30L}, {-10, 10}, {-10, 10}}, 0.5L, 0.00001L,
+     RunOutcome::kScanStalled, 1, {0, 0, 0}},
+    // x1 and x2 keep their left limits (no bracket). Far out on x3 the
+    // differences of F_k are rounding noise, which makes brackets, and the
+    // walk's increment, below half a unit of v, comes back to a value it had.
+    {"WalkCycle", 3, {{1e-6L, 2e-6L}, {1e-6L, 2e-6L}, {999999995000, 1000000005000}}, 0.1L, 1e-7L,
+     RunOutcome::kWalkCycle, 3, {0, 0, 2}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Inputs, NumericFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const ::testing::TestParamInfo<FailureCase>& param) {
+                           return param.param.name;
+                         });
 
 // A point that stands still is not stuck: x1's walk stands at
 // -0.50000270541750069 for 2^20 steps while its increment creeps up from
@@ -340,7 +350,7 @@ TEST(ScanCoordinateTest, WalkThatStandsForMillionsOfStepsMovesOnAndEnds) {
 // e/4 can lie below half a unit in the last place of v, so v stands still.
 struct FarWalk {
   Search search;
-  bool ok = false;
+  RunOutcome outcome;
   FarWalk(Extended c, Extended e, Extended step, Extended v, bool report = true) {
     search.table.row(4) = {R(step), R(e)};
     SearchState& s = search.state;
@@ -350,7 +360,7 @@ struct FarWalk {
     s.ScanStep = R(1);
     s.x(1) = s.x(2) = R(c);
     SearchContext context{search.table, s, search.host, report};
-    ok = Descent(context).RefineMinimum(R(v)) == RunOutcome::kCompleted;
+    outcome = Descent(context).RefineMinimum(R(v));
   }
 };
 
@@ -359,7 +369,7 @@ TEST(RefineMinimumTest, PointStandingStillEndsTheWalkAsUsual) {
   // increments between that and e/4: v stands still while the increment
   // shrinks, and the walk ends through the increment test as always.
   FarWalk walk(1e-3L, 1e-7L, 1e-4L, 999999.5L);
-  ASSERT_TRUE(walk.ok);
+  ASSERT_EQ(walk.outcome, RunOutcome::kCompleted);
   const std::vector<ProgressReport>& reports = walk.search.host.reports;
   ASSERT_EQ(reports.size(), 52u);
   EXPECT_EQ(reports[49].value, reports[48].value);
@@ -369,7 +379,7 @@ TEST(RefineMinimumTest, PointStandingStillEndsTheWalkAsUsual) {
   EXPECT_EQ(Digits(walk.search.state.x(3), 18), "999999.500087738037");
 }
 
-TEST(RefineMinimumTest, WalkThatCanNeverEndIsAFailure) {
+TEST(RefineMinimumTest, WalkThatRepeatsItsStateIsAFailure) {
   struct Case {
     Extended c, e, step, v;
     std::int32_t steps;  // counted before the failure
@@ -384,7 +394,7 @@ TEST(RefineMinimumTest, WalkThatCanNeverEndIsAFailure) {
   };
   for (const Case& c : cases) {
     FarWalk walk(c.c, c.e, c.step, c.v, /*report=*/false);
-    EXPECT_FALSE(walk.ok) << Digits(c.v);
+    EXPECT_EQ(walk.outcome, RunOutcome::kWalkCycle) << Digits(c.v);
     EXPECT_EQ(walk.search.state.IterationCount, c.steps) << Digits(c.v);
   }
 }

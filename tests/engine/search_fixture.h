@@ -119,7 +119,7 @@ struct Search {
     SearchContext context{table, state, host, false};
     Descent descent(context);
     std::vector<Extended> found;
-    if (!descent.ChooseScanStep()) return found;
+    if (descent.ChooseScanStep() != RunOutcome::kCompleted) return found;
     for (Extended a = table.row(k).first; a <= state.ScanLimit; a += state.ScanStep)
       if (descent.BracketAt(a)) found.push_back(a);
     return found;

@@ -2,7 +2,8 @@
 # The plain console mode with its answers piped in and its output piped out:
 # the screens come out as plain text (no control sequences) separated by
 # form feeds, the answers echoed; the default search for function 1 reports
-# its figures and ends with exit code 0; an overflow ends with exit code 3;
+# its figures and ends with exit code 0; an overflow, a walk that repeats
+# itself and a scan that stalls end with exit code 3, each in its own words;
 # input that ends at a prompt ends with exit code 1 and a message; a TERM
 # during a search writes the page in progress; a terminal that cannot be set
 # up ends with exit code 6 and a message.
@@ -102,6 +103,16 @@ run '3\n-3\n3\n-2\n2\n-1\n4\n0.5\n0.00001\n\n'
 expect_line "Поиск остановлен: переполнение при поиске по x3." overflow
 expect_line "Уменьшите начальный шаг или пределы." overflow
 grep -qF "всего итераций" "$work/out" && fail "overflow: a report was printed"
+
+# --- A walk that repeats itself in x3, a scan that stalls in x2 ---------------
+run '3\n0.000001\n0.000002\n0.000001\n0.000002\n999999995000\n1000000005000\n0.1\n0.0000001\n\n'
+[[ $rc == 3 ]] || fail "cycle: exit code $rc, not 3"
+expect_line "Поиск остановлен: уточнение минимума зациклилось при поиске по x3." cycle
+expect_line "Увеличьте погрешность или уменьшите пределы." cycle
+run '1\n-10\n10\n1e30\n2e30\n-10\n10\n0.5\n0.00001\n\n'
+[[ $rc == 3 ]] || fail "stall: exit code $rc, not 3"
+expect_line "Поиск остановлен: сканирование не продвигается при поиске по x2." stall
+expect_line "Увеличьте погрешность или уменьшите пределы." stall
 
 # --- Input ending at a prompt -----------------------------------------------
 run '1\n-10\n10\n'

@@ -212,8 +212,7 @@ TEST(SearchTraceTest, WalkStepsReadBackAsTheWalkMadeThem) {
     Extended x[3] = {search.state.x(1), search.state.x(2), search.state.x(3)};
     for (int j = k; j < 3; ++j) x[j] = 1;  // x2, x3 start at 1
     x[k - 1] = Number(steps[i].at("v"));
-    EXPECT_TRUE(SameBits(Number(steps[i].at("f")), engine::Objective(1, x[0], x[1], x[2], e)))
-        << i;
+    EXPECT_TRUE(SameBits(Number(steps[i].at("f")), engine::Objective(1, x[0], x[1], x[2], e))) << i;
   }
 }
 
@@ -234,6 +233,7 @@ TEST(SearchTraceTest, InterruptionEndsTheTrace) {
   EXPECT_EQ(end.at("outcome"), "interrupted");
   EXPECT_EQ(end.at("coordinate"), "2");
   EXPECT_EQ(end.count("point"), 0u);  // no result
+  EXPECT_EQ(end.count("cause"), 0u);  // not a failure
 }
 
 TEST(SearchTraceTest, NumericFailureInAWalkEndsTheTrace) {
@@ -242,7 +242,7 @@ TEST(SearchTraceTest, NumericFailureInAWalkEndsTheTrace) {
   search.table.row(1) = {R(-3), R(3)};
   search.table.row(2) = {R(-2), R(2)};
   search.table.row(3) = {R(-1), R(4)};
-  ASSERT_EQ(search.Run(3), RunOutcome::kNumericFailure);
+  ASSERT_EQ(search.Run(3), RunOutcome::kUnstorableValue);
   const std::vector<Fields> lines = ParseTrace(search.Trace());
   const std::vector<Fields> walks = Events(lines, "walk_end");
   ASSERT_FALSE(walks.empty());
@@ -252,8 +252,51 @@ TEST(SearchTraceTest, NumericFailureInAWalkEndsTheTrace) {
   const Fields& end = lines.back();
   EXPECT_EQ(end.at("event"), "end");
   EXPECT_EQ(end.at("outcome"), "numeric_failure");
+  EXPECT_EQ(end.at("cause"), "unstorable_value");
   EXPECT_EQ(end.at("coordinate"), "3");
   EXPECT_EQ(lines[lines.size() - 2].at("outcome"), "numeric_failure");
+}
+
+TEST(SearchTraceTest, EndOfAFailedSearchNamesItsCause) {
+  struct Case {
+    int function;
+    Extended limits[3][2];
+    Extended step, tolerance;
+    RunOutcome outcome;
+    const char* cause;
+  } cases[] = {
+      {3,
+       {{-3, 3}, {-2, 2}, {-1, 4}},
+       0.5L,
+       0.00001L,
+       RunOutcome::kUnstorableValue,
+       "unstorable_value"},
+      {3,
+       {{1e-6L, 2e-6L}, {1e-6L, 2e-6L}, {999999995000, 1000000005000}},
+       0.1L,
+       1e-7L,
+       RunOutcome::kWalkCycle,
+       "walk_cycle"},
+      {1,
+       {{1e30L, 2e30L}, {-10, 10}, {-10, 10}},
+       0.5L,
+       0.00001L,
+       RunOutcome::kScanStalled,
+       "scan_stalled"},
+  };
+  for (const Case& c : cases) {
+    RecordedSearch search;
+    for (int k = 1; k <= 3; ++k)
+      search.table.row(k) = {R(c.limits[k - 1][0]), R(c.limits[k - 1][1])};
+    search.table.row(4) = {R(c.step), R(c.tolerance)};
+    ASSERT_EQ(search.Run(c.function), c.outcome) << c.cause;
+    const std::vector<Fields> lines = ParseTrace(search.Trace());
+    ASSERT_FALSE(lines.empty());
+    const Fields& end = lines.back();
+    EXPECT_EQ(end.at("event"), "end");
+    EXPECT_EQ(end.at("outcome"), "numeric_failure");
+    EXPECT_EQ(end.at("cause"), c.cause);
+  }
 }
 
 // Feeds the recorder a run with `walks` walks of `steps` steps each, with

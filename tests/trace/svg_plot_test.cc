@@ -174,10 +174,20 @@ TEST(SvgPlotTest, EndsWithoutResultStayWellFormed) {
   failed.table.row(1) = {R(-3), R(3)};
   failed.table.row(2) = {R(-2), R(2)};
   failed.table.row(3) = {R(-1), R(4)};
-  ASSERT_EQ(failed.Run(3), RunOutcome::kNumericFailure);
+  ASSERT_EQ(failed.Run(3), RunOutcome::kUnstorableValue);
   ExpectPlotAgreesWithTrace(failed);
   EXPECT_NE(RenderPlot(failed.recorder.record()).find("переполнение при поиске по x3"),
             std::string::npos);
+
+  RecordedSearch cycled;
+  cycled.table.row(1) = cycled.table.row(2) = {R(1e-6L), R(2e-6L)};
+  cycled.table.row(3) = {R(999999995000), R(1000000005000)};
+  cycled.table.row(4) = {R(0.1L), R(1e-7L)};
+  ASSERT_EQ(cycled.Run(3), RunOutcome::kWalkCycle);
+  ExpectPlotAgreesWithTrace(cycled);
+  const std::string plot = RenderPlot(cycled.recorder.record());
+  EXPECT_NE(plot.find("уточнение минимума зациклилось при поиске по x3"), std::string::npos);
+  EXPECT_NE(plot.find(", зациклился"), std::string::npos);  // the walk's own line
 }
 
 TEST(SvgPlotTest, SeededSearchesGiveWellFormedPlotsThatAgreeWithTheirTraces) {
