@@ -6,11 +6,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <new>
 
 #include "terminal/speaker_process.h"
 
 namespace terminal {
+namespace {
+
+// The speaker process, reaped by the SIGCHLD handler as soon as it ends (with
+// no sound device that is a moment after the start), so that it does not
+// stay a zombie for the rest of the run. One speaker at a time.
+volatile std::sig_atomic_t g_speaker_pid = 0;
+struct sigaction g_previous_child_action {};
+
+void ReapSpeaker(int) {
+  const int saved_errno = errno;
+  const pid_t pid = g_speaker_pid;
+  if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid) g_speaker_pid = 0;
+  errno = saved_errno;
+}
+
+}  // namespace
 
 Speaker::Speaker() {
   // The frequency travels through a page shared with the speaker process:
@@ -37,13 +54,24 @@ Speaker::Speaker() {
   }
   socket_ = ends[0];
   pid_ = pid;
+  g_speaker_pid = pid;
+  struct sigaction action {};
+  action.sa_handler = &ReapSpeaker;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  ::sigaction(SIGCHLD, &action, &g_previous_child_action);
+  ReapSpeaker(0);  // it may have ended before the handler was there
 }
 
 Speaker::~Speaker() {
   if (socket_ >= 0) ::close(socket_);
-  // The speaker process ends when it reads the end of the socket; reap it if
-  // it already has, and otherwise let it go (init reaps it after us).
-  if (pid_ > 0) ::waitpid(pid_, nullptr, WNOHANG);
+  if (pid_ > 0) {
+    ::sigaction(SIGCHLD, &g_previous_child_action, nullptr);
+    // The speaker process ends when it reads the end of the socket; reap it
+    // if it already has, and otherwise let it go (init reaps it after us).
+    if (g_speaker_pid == pid_) ::waitpid(pid_, nullptr, WNOHANG);
+    g_speaker_pid = 0;
+  }
   // Only this process's view of the page goes; the speaker keeps its own.
   if (control_ != nullptr) ::munmap(control_, sizeof(SpeakerControl));
 }

@@ -23,7 +23,9 @@ class Speaker {
  public:
   // Forks the speaker process and returns at once. Construct it before any
   // thread starts (a fork copies only the calling thread) and before the
-  // terminal's signal handlers are installed.
+  // terminal's signal handlers are installed. Until destruction a SIGCHLD
+  // handler reaps the speaker process as soon as it ends (other children
+  // are left to their owners).
   Speaker();
   // Closes the socket, which ends the speaker process; never waits for it.
   ~Speaker();

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -50,6 +51,18 @@ class SpeakerTest : public testing::Test {
 
 double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// True once pid has ended and been reaped (by the speaker's own handler or
+// here), within 5 s: no zombie left.
+bool Reaped(pid_t pid) {
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < deadline) {
+    const pid_t reaped = waitpid(pid, nullptr, WNOHANG);
+    if (reaped == pid || (reaped < 0 && errno == ECHILD)) return true;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return false;
 }
 
 bool BecomesReady(const Speaker& speaker) {
@@ -149,9 +162,27 @@ TEST_F(SpeakerTest, SpeakerProcessThatDiesOnlySilencesTones) {
   ASSERT_TRUE(BecomesReady(speaker));
   ASSERT_GT(speaker.process(), 0);
   ASSERT_EQ(kill(speaker.process(), SIGKILL), 0);
-  ASSERT_EQ(waitpid(speaker.process(), nullptr, 0), speaker.process());
+  ASSERT_TRUE(Reaped(speaker.process()));
   for (int hertz : {500, 0, 1000}) speaker.ToneOn(hertz);
   speaker.ToneOff();
+  EXPECT_FALSE(speaker.Ready());
+}
+
+// With no device the speaker process ends a moment after the start; the
+// program lives on and must not keep it as a zombie for the rest of the run.
+TEST_F(SpeakerTest, AnEndedSpeakerProcessIsNoZombie) {
+  UseAlsaConfiguration(kBrokenDevices);
+  Speaker speaker;
+  const pid_t process = speaker.process();
+  ASSERT_GT(process, 0);
+  const std::string stat = "/proc/" + std::to_string(process) + "/stat";
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  bool gone = false;
+  while (!gone && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+    gone = access(stat.c_str(), F_OK) != 0;
+  }
+  EXPECT_TRUE(gone) << "the speaker process is still there, a zombie or running";
   EXPECT_FALSE(speaker.Ready());
 }
 
