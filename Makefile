@@ -95,3 +95,15 @@ STRESS_CASES ?= 10000
 stress: build-all
 	SPIRAL_STRESS_CASES=$(STRESS_CASES) ./build/release/tests/driver_tests \
 	  --gtest_filter=StressTest.TenThousandSearches
+
+# The page: the effects mode (and ?nocool, the plain mode) in a browser, built
+# by emscripten into build/web with xterm.js from npm (scripts/build-web.sh).
+WEB_PORT ?= 8000
+.PHONY: web web-serve
+web:
+	@bash scripts/install-deps.sh web
+	@JOBS=$(JOBS) bash scripts/build-web.sh
+
+# Serves build/web on 127.0.0.1 (WEB_PORT) and prints the address.
+web-serve: web
+	@python3 scripts/serve-web.py $(WEB_PORT) build/web

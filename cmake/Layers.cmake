@@ -4,14 +4,16 @@
 # libraries' links, the test programs' links and the fuzz build's links all
 # follow from this table. The test console (tests/support) is no layer: it
 # uses the console, and no layer may see it.
-set(SPIRAL_LAYERS engine console trace terminal screen dialogs driver)
+set(SPIRAL_LAYERS engine console trace terminal web screen dialogs driver)
 set(SPIRAL_USES_engine "")
 set(SPIRAL_USES_console "")
 set(SPIRAL_USES_trace engine)
 set(SPIRAL_USES_terminal console)
+# The page's backend: the terminal's presenter and key decoder in a browser.
+set(SPIRAL_USES_web terminal)
 set(SPIRAL_USES_screen console)
 set(SPIRAL_USES_dialogs screen engine)
-set(SPIRAL_USES_driver dialogs terminal trace engine)
+set(SPIRAL_USES_driver dialogs terminal web trace engine)
 set(SPIRAL_USES_support console)
 
 # <out> = the layers that <layer> may include: those it uses, and theirs.

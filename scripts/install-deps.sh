@@ -6,6 +6,10 @@
 #   install-deps.sh test   also what the tests, benchmarks and fuzz targets use
 #   install-deps.sh terminals  also the terminal matrix: a virtual X server,
 #                          xdotool, ImageMagick, a font and the terminals
+#   install-deps.sh web    the page: emscripten, and Node.js with npm where
+#                          there is none
+#   install-deps.sh web-test   also its tests: Chromium, a font with the
+#                          frames' glyphs, and tmux for the terminal beside it
 set -euo pipefail
 
 purpose=${1:-run}
@@ -18,8 +22,13 @@ if [[ $purpose == terminals ]]; then
   # Mesa's software renderer for the OpenGL terminals (kitty, Alacritty, zutty).
   packages+=(xvfb xdotool imagemagick fonts-dejavu-core xfonts-base libgl1-mesa-dri dbus-daemon
              xterm rxvt-unicode xfce4-terminal konsole kitty alacritty stterm mlterm zutty)
+elif [[ $purpose == web || $purpose == web-test ]]; then
+  packages+=(emscripten)
+  # A Node.js from elsewhere (with its own npm) is kept; Debian's otherwise.
+  command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+  [[ $purpose == web-test ]] && packages+=(chromium fonts-dejavu-core tmux)
 elif [[ $purpose != run && $purpose != test ]]; then
-  echo "usage: $0 run|test|terminals" >&2
+  echo "usage: $0 run|test|terminals|web|web-test" >&2
   exit 2
 fi
 
@@ -73,7 +82,7 @@ install() {
 
 mapfile -t missing < <(missing_of "${packages[@]}")
 install "${missing[@]}"
-if [[ $purpose != run ]]; then
+if [[ $purpose == test || $purpose == terminals ]]; then
   # Only once clang is there is its version known.
   mapfile -t missing < <(missing_of $(clang_runtime))
   install "${missing[@]}"

@@ -81,7 +81,7 @@ Match KeyFromCodepoint(std::size_t length, long code, long mods) {
     return Match::Char(length, static_cast<int>(code));
   }
   // The kitty protocol's keypad keys (private use code points).
-  constexpr char32_t kKeypad0 = 57399;
+  constexpr long kKeypad0 = 57399;
   constexpr std::string_view kKeypadText = "0123456789./*-+";  // KP_0 .. KP_ADD
   if (code >= kKeypad0 && code < kKeypad0 + static_cast<long>(kKeypadText.size())) {
     return Match::Char(length, kKeypadText[static_cast<std::size_t>(code - kKeypad0)]);
