@@ -10,8 +10,10 @@ namespace engine {
 
 // All arithmetic is done in x87 extended precision (64-bit significand).
 using Extended = long double;
+#ifndef __EMSCRIPTEN__
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "the engine needs 80-bit extended long double (x86-64)");
+#endif
 
 // A value of the 6-byte real: 40 significant bits, exponent bias 129.
 // Built only through From (the single rounding function); reads back as
