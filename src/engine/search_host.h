@@ -1,6 +1,14 @@
 // The engine's two contacts with the outside world: the keyboard (is a key
 // waiting, drop waiting keys) and the progress report. The engine includes no
 // console header; the driver implements this interface.
+//
+// A host may end a search by throwing from any of these calls: the driver's
+// does when the keyboard has gone away (console::InputClosed) or the output
+// can no longer be written (terminal::OutputFailed), so that the program
+// ends at once instead of searching on unseen. The engine lets the exception
+// pass through its loops: it holds nothing that needs undoing across a call,
+// and the search state is left part-way, so whoever catches it takes no
+// result from that search.
 #ifndef SPIRAL_ENGINE_SEARCH_HOST_H_
 #define SPIRAL_ENGINE_SEARCH_HOST_H_
 

@@ -54,7 +54,7 @@ void TeletypeWriter::EndLine(std::string& out) {
   ++rows_done_;
 }
 
-bool TeletypeWriter::Follow(const console::Screen& screen) {
+SystemStatus TeletypeWriter::Follow(const console::Screen& screen) {
   std::string out;
   const auto scrolled = screen.scrolls() - scrolls_;
   scrolls_ = screen.scrolls();
@@ -84,8 +84,8 @@ bool TeletypeWriter::Follow(const console::Screen& screen) {
   return Send(out);
 }
 
-bool TeletypeWriter::EndPage(const console::Screen& screen) {
-  if (!Follow(screen)) return false;
+SystemStatus TeletypeWriter::EndPage(const console::Screen& screen) {
+  if (const SystemStatus followed = Follow(screen); !followed) return followed;
   std::string out;
   int last = kRows;
   while (last > rows_done_ && TrimmedRow(screen, last, kColumns).empty()) --last;
@@ -101,6 +101,8 @@ bool TeletypeWriter::EndPage(const console::Screen& screen) {
   return Send(out);
 }
 
-bool TeletypeWriter::Send(const std::string& out) { return out.empty() || WriteAll(fd_, out); }
+SystemStatus TeletypeWriter::Send(const std::string& out) {
+  return out.empty() ? SystemStatus() : WriteAll(fd_, out);
+}
 
 }  // namespace terminal

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/screen_model.h"
+#include "terminal/system_status.h"
 #include "terminal/terminal_charset.h"
 
 namespace terminal {
@@ -26,21 +27,20 @@ class TeletypeWriter {
   // something follows them; blank rows until a row with text does). A row
   // changed after it was sent is mended in place while it is the cursor's
   // row; when the cursor goes back to a row already finished, that row is
-  // sent again on a line of its own (a teletype cannot go up). False when
-  // the write failed (errno tells why).
-  bool Follow(const console::Screen& screen);
+  // sent again on a line of its own (a teletype cannot go up).
+  SystemStatus Follow(const console::Screen& screen);
 
   // The rest of the page, up to its last row with text, before the screen
   // is cleared or the program ends; the next page begins after a line that
-  // holds only a form feed. False when the write failed.
-  bool EndPage(const console::Screen& screen);
+  // holds only a form feed.
+  SystemStatus EndPage(const console::Screen& screen);
 
  private:
   // Brings the line being sent from partial_ to text (code page 866).
   void Amend(const std::string& text, std::string& out);
   // The line being sent is complete.
   void EndLine(std::string& out);
-  bool Send(const std::string& out);
+  SystemStatus Send(const std::string& out);
 
   int fd_;
   const TerminalCharset* charset_;

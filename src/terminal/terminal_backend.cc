@@ -77,15 +77,14 @@ void TerminalBackend::Finish() {
       if (write_error_ != 0) leave = "\x18";
       leave += LeaveHere();
     }
-    modes_.Leave(leave);
+    Check(modes_.Leave(leave));
   } else {
-    if (write_error_ == 0 &&
-        !(teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_))) {
-      WriteFailed(errno);
+    if (write_error_ == 0) {
+      Check(teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_));
     }
     modes_.SetSignalPage("");  // written
     finished_ = true;
-    modes_.Leave("");
+    Check(modes_.Leave(""));
   }
 }
 
@@ -94,11 +93,13 @@ std::string TerminalBackend::LeaveHere() const {
 }
 
 void TerminalBackend::Write(std::string_view bytes) {
-  if (!WriteAll(out_fd_, bytes)) WriteFailed(errno);
+  Check(WriteAll(out_fd_, bytes));
   bytes_written_ += bytes.size();
 }
 
-void TerminalBackend::WriteFailed(int error_number) {
+void TerminalBackend::Check(SystemStatus written) {
+  if (written.ok()) return;
+  const int error_number = written.error_number();
   if (output_is_terminal_ && error_number == EIO) {
     // The terminal hung up: the end of its input as well, not a lost report.
     input_closed_ = true;
@@ -169,7 +170,7 @@ void TerminalBackend::ServiceEvents() {
 void TerminalBackend::Present() {
   if (finished_) return;
   if (!output_is_terminal_) {
-    if (teletype_ && !teletype_writer_.Follow(screen_)) WriteFailed(errno);
+    if (teletype_) Check(teletype_writer_.Follow(screen_));
     return;
   }
   last_present_ms_ = NowMs();
@@ -398,8 +399,7 @@ void TerminalBackend::BeforeClear() {
   // The page goes out now; a signal before the next one is kept writes none.
   modes_.SetSignalPage("");
   signal_page_revision_ = ~std::uint64_t{0};
-  const bool written = teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_);
-  if (!written) WriteFailed(errno);
+  Check(teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_));
 }
 
 void TerminalBackend::KeepSignalPage() {

@@ -26,6 +26,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/monotonic_clock.h"
 #include "terminal/speaker.h"
+#include "terminal/system_status.h"
 #include "terminal/teletype_writer.h"
 #include "terminal/terminal_charset.h"
 #include "terminal/terminal_modes.h"
@@ -136,9 +137,10 @@ class TerminalBackend : public console::ConsoleBackend {
   // The modes undone and the cursor below the screen, where it stands now.
   std::string LeaveHere() const;
   void Write(std::string_view bytes);
-  // Notes a failed write (errno error_number); returns quietly when the
-  // write was part of the end (Finish), throws otherwise.
-  void WriteFailed(int error_number);
+  // Notes a failed write; returns quietly when the write was part of the end
+  // (Finish), throws otherwise (InputClosed for a terminal that hung up,
+  // OutputFailed for any other failure).
+  void Check(SystemStatus written);
   // Throws InputClosed when the keyboard is a terminal that has gone.
   void ThrowIfTerminalGone() const;
 

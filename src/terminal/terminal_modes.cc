@@ -224,12 +224,12 @@ SetupFailed::SetupFailed(const char* call, int error_number)
 
 namespace {
 
-// tcsetattr, again when a signal interrupted it; the errno of a failure, or 0.
-int SetTermios(int fd, int when, const termios& settings) {
+// tcsetattr, again when a signal interrupted it.
+SystemStatus SetTermios(int fd, int when, const termios& settings) {
   while (::tcsetattr(fd, when, &settings) != 0) {
-    if (errno != EINTR) return errno;
+    if (errno != EINTR) return SystemStatus::Failed(errno);
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -245,7 +245,7 @@ TerminalModes::TerminalModes(int in_fd, int out_fd, bool output_is_terminal)
 }
 
 TerminalModes::~TerminalModes() {
-  Leave("");
+  Leave("");  // writes nothing, so nothing can fail to be written
   if (wake_read_ >= 0) ::close(wake_read_);
   if (wake_write_ >= 0) ::close(wake_write_);
 }
@@ -267,13 +267,17 @@ void TerminalModes::Enter() {
   try {
     Reenter();
   } catch (const SetupFailed&) {
-    Leave("");
+    Leave("");  // writes nothing
     throw;
   }
   stack_t stack{};
   stack.ss_sp = g_handler_stack;
   stack.ss_size = sizeof g_handler_stack;
-  ::sigaltstack(&stack, nullptr);
+  // It fails only for a stack that is too small or while a handler runs on
+  // it, neither of which can be the case here. Were it to fail, the handlers
+  // would run on the program's own stack: they would restore at every signal
+  // but a stack overflow, which is no reason to refuse the terminal.
+  static_cast<void>(::sigaltstack(&stack, nullptr));
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     int signal_number = kSignals[i];
     ::sigaction(signal_number, nullptr, &g_state.previous[i]);
@@ -303,22 +307,22 @@ void TerminalModes::Reenter() {
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (const int error = SetTermios(in_fd_, TCSANOW, raw); error != 0) {
-    throw SetupFailed("tcsetattr", error);
+  if (const SystemStatus set = SetTermios(in_fd_, TCSANOW, raw); !set) {
+    throw SetupFailed("tcsetattr", set.error_number());
   }
 }
 
-void TerminalModes::Leave(std::string_view leave_bytes) {
-  if (!entered_) return;
+SystemStatus TerminalModes::Leave(std::string_view leave_bytes) {
+  if (!entered_) return {};
   entered_ = false;
-  if (output_is_terminal_) WriteAll(out_fd_, leave_bytes);
+  const SystemStatus written = output_is_terminal_ ? WriteAll(out_fd_, leave_bytes) : SystemStatus();
   if (g_state.has_termios) {
     // Keys typed but not read are the program's, not the shell's: a
     // leftover Up and Enter would run the last command again.
     ::tcflush(in_fd_, TCIFLUSH);
     // A terminal that hung up (EIO) has no settings left to restore.
-    const int error = SetTermios(in_fd_, TCSADRAIN, g_state.saved);
-    restore_error_ = error == EIO ? 0 : error;
+    const SystemStatus restored = SetTermios(in_fd_, TCSADRAIN, g_state.saved);
+    restore_status_ = restored.error_number() == EIO ? SystemStatus() : restored;
   }
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     if (g_state.installed[i]) ::sigaction(kSignals[i], &g_state.previous[i], nullptr);
@@ -327,6 +331,7 @@ void TerminalModes::Leave(std::string_view leave_bytes) {
   g_state.has_termios = false;
   g_state.output_is_terminal = false;
   g_in_use = false;
+  return written;
 }
 
 void TerminalModes::SetSignalLeaveBytes(std::string_view bytes) {

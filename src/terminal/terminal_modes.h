@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/system_status.h"
+
 namespace terminal {
 
 // The terminal could not be put into the program's modes (a system call
@@ -60,16 +62,18 @@ class TerminalModes {
   // Throws SetupFailed when raw mode cannot be set (everything undone).
   void Enter();
   // Restores termios and the previous signal handlers after writing
-  // leave_bytes (when the output is a terminal). Idempotent. A termios that
-  // could not be restored is kept as restore_error().
-  void Leave(std::string_view leave_bytes);
+  // leave_bytes (when the output is a terminal); the status is that of the
+  // write, so that the caller reports a lost end as it reports any lost
+  // output. Idempotent. A termios that could not be restored is kept as
+  // restore_error().
+  SystemStatus Leave(std::string_view leave_bytes);
 
   // Raw mode again after a resume (the handler for SIGTSTP restored the
   // terminal before the stop). Throws SetupFailed when it cannot be set.
   void Reenter();
 
   // The errno of a failed termios restore in Leave, or 0.
-  int restore_error() const { return restore_error_; }
+  int restore_error() const { return restore_status_.error_number(); }
 
   // What the restoring handlers write if a signal ends or stops the program
   // now; the caller keeps it in step with the screen (where the cursor goes).
@@ -107,7 +111,7 @@ class TerminalModes {
   bool entered_ = false;
   int wake_read_ = -1;
   int wake_write_ = -1;
-  int restore_error_ = 0;
+  SystemStatus restore_status_;
 };
 
 }  // namespace terminal

@@ -1,9 +1,5 @@
 #include "terminal/terminal_page_writer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "terminal/write_all.h"
 
 namespace terminal {
@@ -51,9 +47,9 @@ std::string TerminalPageWriter::PendingPage(const console::Screen& screen) const
   return text;
 }
 
-bool TerminalPageWriter::Page(const console::Screen& screen) {
+SystemStatus TerminalPageWriter::Page(const console::Screen& screen) {
   std::string text = PageText(screen, *charset_);
-  if (text.empty()) return true;
+  if (text.empty()) return {};
   if (wrote_page_) text.insert(0, "\f\n");
   wrote_page_ = true;
   return WriteAll(fd_, text);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/screen_model.h"
+#include "terminal/system_status.h"
 #include "terminal/terminal_charset.h"
 
 namespace terminal {
@@ -29,9 +30,8 @@ class TerminalPageWriter {
       : fd_(fd), charset_(charset != nullptr ? charset : &TerminalCharset::Utf8()) {}
 
   // Writes the page of screen, preceded by a line holding only a form feed
-  // when a page was written before. A blank screen writes nothing. False
-  // when the write failed (errno tells why).
-  bool Page(const console::Screen& screen);
+  // when a page was written before. A blank screen writes nothing.
+  SystemStatus Page(const console::Screen& screen);
   // What Page would write now (for a signal that ends the program before the
   // screen is cleared).
   std::string PendingPage(const console::Screen& screen) const;

@@ -7,7 +7,7 @@
 
 namespace terminal {
 
-bool WriteAll(int fd, std::string_view bytes) {
+SystemStatus WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -15,14 +15,14 @@ bool WriteAll(int fd, std::string_view bytes) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
         // A signal that ends the program still does while this waits.
         pollfd out{fd, POLLOUT, 0};
-        if (::poll(&out, 1, -1) < 0 && errno != EINTR) return false;
+        if (::poll(&out, 1, -1) < 0 && errno != EINTR) return SystemStatus::Failed(errno);
         continue;
       }
-      return false;
+      return SystemStatus::Failed(errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  return true;
+  return {};
 }
 
 }  // namespace terminal
