@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,12 @@ void Console::WriteReal(long double value, int width, int decimals) {
 }
 
 void Console::WriteRealExponent(long double value, int width, int decimals) {
+  if (!std::isfinite(value)) {
+    std::string out = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
+    if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), ' ');
+    screen_.WriteText(out);
+    return;
+  }
   char text[96];
   std::snprintf(text, sizeof text, "%.*LE", decimals, value);
   // The C library writes at least two exponent digits.

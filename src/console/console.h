@@ -119,7 +119,8 @@ class Console {
   void WriteReal(long double value, int width, int decimals);
   // Exponent form: one digit, the point, decimals digits, "E", the
   // exponent's sign and four exponent digits ("-6.742559637E+0036"),
-  // right-aligned in width.
+  // right-aligned in width; "INF", "-INF" or "NAN" for a value that is not
+  // finite.
   void WriteRealExponent(long double value, int width, int decimals);
   void WriteLineEnd() { screen_.WriteLineEnd(); }
   // Makes the text cursor invisible.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,14 +182,19 @@ class PlainStages : public ModeStages {
     }
   }
 
-  // Fixed point, 9 decimals in 11 columns / 12 decimals in 14 columns. From
-  // 10^36 on (no extended equals 10^36, the nearest lies below it) the same
-  // decimals in exponent form, so that a huge value keeps its row instead
-  // of writing hundreds of digits over the rows below.
+  // Fixed point, 9 decimals in 11 columns / 12 decimals in 14 columns, which
+  // shows every real exactly (at most 39 integer digits). Only where the
+  // whole line would pass column 79 (an objective value from about 10^56 on)
+  // the same decimals in exponent form, so that the report keeps its rows:
+  // a character in column 80 would move the cursor to the next row, and the
+  // line end then leave an empty row. A value that is not finite is written
+  // as the panel writes it ("INF", "-INF", "NAN"), at the field's width.
   void WriteFormatA(engine::Extended value) { WriteFormat(value, 11, 9); }
   void WriteFormatB(engine::Extended value) { WriteFormat(value, 14, 12); }
   void WriteFormat(engine::Extended value, int width, int decimals) {
-    if (std::fabs(value) > 1e36L && std::isfinite(value)) {
+    constexpr int kLastColumn = 79;
+    const int fixed = std::snprintf(nullptr, 0, "%*.*Lf", width, decimals, value);
+    if (!std::isfinite(value) || console_.CursorColumn() - 1 + fixed > kLastColumn) {
       console_.WriteRealExponent(value, width, decimals);
     } else {
       console_.WriteReal(value, width, decimals);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "support/test_console.h"
@@ -70,6 +71,9 @@ TEST(ConsoleTest, WriteRealExponentKeepsItsDecimalsAndFourExponentDigits) {
       {6.6e431L, 11, 9, "6.600000000E+0431"},
       {-2.5e4000L, 11, 9, "-2.500000000E+4000"},
       {1.5e40L, 12, 2, "  1.50E+0040"},
+      {HUGE_VALL, 11, 9, "        INF"},
+      {-HUGE_VALL, 14, 12, "          -INF"},
+      {std::nanl(""), 11, 9, "        NAN"},
   };
   for (const Case& c : cases) {
     support::TestConsole t;

@@ -17,6 +17,7 @@
 namespace driver {
 namespace {
 
+using engine::Extended;
 using engine::Real;
 using engine::RunOutcome;
 
@@ -247,25 +248,69 @@ TEST_F(PlainModeTest, ReportRowsAndTheTimeTaken) {
   EXPECT_EQ(c.backend.pending_keys(), 0u);
 }
 
-// From 10^36 on a value keeps its row in exponent form (in fixed point it
-// would take dozens of digits and push the report over its rows).
-TEST_F(PlainModeTest, ReportShowsHugeValuesInExponentFormOnTheirRows) {
+// Every real shows exactly in fixed point, on its row, up to the largest
+// (the digits are the exact values of the reals nearest the decimals given).
+TEST_F(PlainModeTest, ReportShowsHugeRealsInFixedPointOnTheirRows) {
   engine::SearchState& s = state.SearchState;
   s.FunctionChoice = 2;
-  s.x(1) = *Real::From(1e-37L);
-  s.x(2) = *Real::From(-5e37L);
+  s.x(1) = *Real::From(9.999999999997e36L);
+  s.x(2) = *Real::From(-1.7e38L);
   s.x(3) = *Real::From(1);
   s.Increment = *Real::From(3e36L);
   s.Tolerance = engine::DefaultParameterTable().row(4).second;
   c.console.MoveCursor(1, 17);
   EXPECT_EQ(stages->AfterSearch(state), 0);
-  for (auto [row, text] : {std::pair<int, std::string>{8, "   x1_min = 0.000000000"},
-                           {9, "   x2_min = -5.000000000E+0037"},
+  for (auto [row, text] : {std::pair<int, std::string>{
+                               8, "   x1_min = 9999999999997247579694765916372860928.000000000"},
+                           {9, "   x2_min = -170000000000001565887595605745326882816.000000000"},
                            {10, "   x3_min = 1.000000000"},
-                           {12, "    y_min = 1.000000000E+0037"},
-                           {14, "   dx = 3.000000000001E+0036"},  // the real nearest 3e36
+                           {12, "    y_min = 0.000000000"},
+                           {14, "   dx = 3000000000001108555219813181591388160.000000000000"},
+                           {15, "    e = 0.000010000000"},
                            {17, " всего итераций: 0"}}) {
-    EXPECT_EQ(c.Text(row, 1, 40), text + std::string(40 - console::ToCp866(text).size(), ' '));
+    EXPECT_EQ(c.Text(row, 1, 80), text + std::string(80 - console::ToCp866(text).size(), ' '));
+  }
+}
+
+// y_min keeps fixed point while its row ends by column 79, and takes the
+// exponent form, on the same row, only past it.
+TEST_F(PlainModeTest, ReportTakesTheExponentFormOnlyWhereTheRowWouldPassColumn79) {
+  struct Case {
+    int function;
+    Extended x1, x2, x3;   // function 2 with x3 = 1 is about 1 / (x1 * x2)
+    int integer_digits;    // in fixed point; 0 for the exponent form
+    const char* exponent;  // the exponent form's text
+  } cases[] = {
+      {2, 1e-25L, 1e-25L, 1, 50, nullptr},               // 9.999999999999e49: 72 columns
+      {2, 1e-28L, 2e-29L, 1, 57, nullptr},               // 4.999999999998e56: 79 columns
+      {2, -1e-28L, 2e-29L, 1, 0, "-5.000000000E+0056"},  // its negative: 80 columns
+      {2, 1e-29L, 1e-29L, 1, 0, "1.000000000E+0058"},    // 9.999999999991e57
+      {1, 5000, 5000, 5000, 0, "        INF"},           // exp(15000) overflows
+  };
+  for (const Case& k : cases) {
+    support::TestConsole t;
+    std::unique_ptr<ModeStages> plain = MakePlainStages(t.console, nullptr);
+    engine::SearchState& s = state.SearchState;
+    s.FunctionChoice = static_cast<std::uint8_t>(k.function);
+    s.x(1) = *Real::From(k.x1);
+    s.x(2) = *Real::From(k.x2);
+    s.x(3) = *Real::From(k.x3);
+    s.Tolerance = engine::DefaultParameterTable().row(4).second;
+    t.console.MoveCursor(1, 17);
+    EXPECT_EQ(plain->AfterSearch(state), 0);
+    const std::string row = t.Text(12, 1, 80);
+    const std::string number = row.substr(12, row.find_last_not_of(' ') - 11);
+    SCOPED_TRACE(row);
+    EXPECT_EQ(row.substr(0, 12), "    y_min = ");
+    if (k.exponent != nullptr) {
+      EXPECT_EQ(number, k.exponent);
+    } else {
+      ASSERT_EQ(number.size(), static_cast<std::size_t>(k.integer_digits) + 10);
+      EXPECT_EQ(number.find_first_not_of("0123456789"), static_cast<std::size_t>(k.integer_digits));
+      EXPECT_EQ(number.substr(static_cast<std::size_t>(k.integer_digits)), ".000000000");
+    }
+    EXPECT_EQ(t.Text(13, 1, 80), std::string(80, ' '));  // the rows below stay in place
+    EXPECT_EQ(t.Text(14, 1, 22), "   dx = 0.000000000000");
   }
 }
 

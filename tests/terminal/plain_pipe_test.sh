@@ -114,6 +114,16 @@ run '1\n-10\n10\n1e30\n2e30\n-10\n10\n0.5\n0.00001\n\n'
 expect_line "Поиск остановлен: сканирование не продвигается при поиске по x2." stall
 expect_line "Увеличьте погрешность или уменьшите пределы." stall
 
+# --- Huge values in fixed point on their rows ------------------------------
+run '2\n1e37\n2e37\n-10\n10\n-10\n10\n1e35\n1e34\n\n'
+[[ $rc == 0 ]] || fail "huge x1: exit code $rc"
+expect_line "   x1_min = 9999999999997247579694765916372860928.000000000" "huge x1"
+expect_line "   x2_min = -10.000000000" "huge x1"
+run '2\n1e-25\n2e-25\n1e-25\n2e-25\n1\n2\n0.5\n0.00001\n\n'
+[[ $rc == 0 ]] || fail "huge y: exit code $rc"
+expect_line "    y_min = 99999999999987341964715491949689877862717023322112.000000000" "huge y"
+expect_line "   dx = 0.000000000000" "huge y"
+
 # --- Input ending at a prompt -----------------------------------------------
 run '1\n-10\n10\n'
 [[ $rc == 1 ]] || fail "closed input: exit code $rc, not 1"
