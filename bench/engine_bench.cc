@@ -1,10 +1,11 @@
 // The engine against the bare cost of its objective evaluations, and against
-// the engine as it was before it reused evaluations (bench/baseline), side by
-// side in one run: a default search of each function (no progress reports,
-// as in the plain mode), a search with a long walk from a bracket at a pole,
-// and the same number of Objective evaluations as each search of today's
-// engine along the scanned interval. The table at the end gives today /
-// baseline per case and search / evaluations per function.
+// the search written as its rules read, with nothing reused (the tests'
+// reference, tests/support/reference_descent.h), side by side in one run: a
+// default search of each function (no progress reports, as in the plain
+// mode), a search with a long walk from a bracket at a pole, and the same
+// number of Objective evaluations as each search of today's engine along the
+// scanned interval. The table at the end gives today / baseline (the
+// reference) per case and search / evaluations per function.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "baseline/descent.h"
 #include "engine/descent.h"
 #include "engine/objective.h"
 #include "engine/real.h"
@@ -23,6 +23,7 @@
 #include "engine/search.h"
 #include "engine/search_host.h"
 #include "engine/search_state.h"
+#include "support/reference_descent.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     const std::string n = w.name;
     std::vector<benchmark::internal::Benchmark*> cases = {
         benchmark::RegisterBenchmark(("BM_Search/" + n).c_str(), BM_Search<engine::Descent>, w),
-        benchmark::RegisterBenchmark(("BM_Baseline/" + n).c_str(), BM_Search<baseline::Descent>,
+        benchmark::RegisterBenchmark(("BM_Baseline/" + n).c_str(), BM_Search<support::ReferenceDescent>,
                                      w)};
     if (w.x1_left == -10)
       cases.push_back(
