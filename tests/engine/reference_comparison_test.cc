@@ -1,6 +1,6 @@
 // The engine against the search written as its rules read (tests/support/
 // reference_descent.h), on seeded random searches and on searches chosen for
-// their walks (from a pole, past a limit, to a numeric failure): every
+// their walks and ends (from a pole, to each kind of numeric failure): every
 // progress report, every event an observer sees (each scan position with
 // F_k there, brackets, walk steps, candidates and their verdicts, the ends
 // of the runs) and the final state must be the same, bit for bit, in each
@@ -241,6 +241,16 @@ std::vector<Case> ChosenCases() {
                          {{{-3, 3}, {-2, 2}, {-1, 4}}}, 0.5L, 0.00001L));
   cases.push_back(Chosen("function 3, NaN in a walk", 3,
                          {{{1.97L, 8.78L}, {-18.02L, 9.29L}, {-1.97L, 10.11L}}}, 2, 0.0001L));
+  // A walk far out on x3 whose increment comes back to a value it had.
+  cases.push_back(Chosen("function 3, a walk that repeats its state", 3,
+                         {{{1e-6L, 2e-6L}, {1e-6L, 2e-6L}, {999999995000, 1000000005000}}}, 0.1L,
+                         1e-7L));
+  // Scans that cannot advance: equal limits, and a step below half a unit
+  // of the position.
+  cases.push_back(Chosen("function 1, equal limits", 1, {{{-10, 10}, {2, 2}, {-10, 10}}}, 0.5L,
+                         0.00001L));
+  cases.push_back(Chosen("function 1, a scan from 1e30", 1, {{{1e30L, 2e30L}, {-10, 10}, {-10, 10}}},
+                         0.5L, 0.00001L));
   // A walk that moves by the same increment twice, so that its new point is
   // the last step's v + h (one of the seeded cases of a longer run).
   cases.push_back(Chosen("function 1, a walk that repeats its increment", 1,

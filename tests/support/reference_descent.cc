@@ -41,19 +41,20 @@ Extended ReferenceDescent::Slope(Extended t, Extended h) {
   return (a - b) / h;
 }
 
-bool ReferenceDescent::ChooseScanStep() {
+RunOutcome ReferenceDescent::ChooseScanStep() {
   SearchState& s = context_.state;
   const engine::ParameterRow& limits = context_.table.row(s.Coordinate);
   std::optional<Real> step = Real::From((Extended{limits.second} - Extended{limits.first}) / 1000);
-  if (!step) return false;
+  if (!step) return RunOutcome::kUnstorableValue;
   if (Extended{*step} >= 10) step = Real::Constant(1);
   while (Extended{*step} <= 100 * Extended{s.Tolerance}) {
     std::optional<Real> larger = Real::From(Extended{*step} * 10);
-    if (!larger || !(Extended{*larger} > Extended{*step})) return false;
+    if (!larger) return RunOutcome::kUnstorableValue;
+    if (!(Extended{*larger} > Extended{*step})) return RunOutcome::kScanStalled;
     step = larger;
   }
   s.ScanStep = *step;
-  return true;
+  return RunOutcome::kCompleted;
 }
 
 bool ReferenceDescent::BracketAt(Extended a) {
@@ -66,7 +67,7 @@ RunOutcome ReferenceDescent::RefineMinimum(Real v) {
   SearchState& s = context_.state;
   engine::SearchObserver* observer = context_.observer;
   std::optional<Real> first = Real::From(Extended{context_.table.row(4).first} / 100);
-  if (!first) return RunOutcome::kNumericFailure;
+  if (!first) return RunOutcome::kUnstorableValue;
   s.Increment = *first;
   const Extended e = s.Tolerance;
   Real saved_v = v;
@@ -84,12 +85,12 @@ RunOutcome ReferenceDescent::RefineMinimum(Real v) {
     const Extended q = h / backward;
     const Extended forward = Slope(v, h);
     std::optional<Real> increment = Real::From(std::fabs(q * forward));
-    if (!increment) return RunOutcome::kNumericFailure;
+    if (!increment) return RunOutcome::kUnstorableValue;
     s.Increment = *increment;
     std::optional<Real> next = Real::From(Extended{v} + Extended{s.Increment});
-    if (!next) return RunOutcome::kNumericFailure;
+    if (!next) return RunOutcome::kUnstorableValue;
     v = *next;
-    if (v == saved_v && s.Increment == saved_increment) return RunOutcome::kNumericFailure;
+    if (v == saved_v && s.Increment == saved_increment) return RunOutcome::kWalkCycle;
     if (steps - saved_at == next_save) {
       saved_v = v;
       saved_increment = s.Increment;
@@ -131,7 +132,7 @@ void ReferenceDescent::OfferMinimum(Real v) {
 
 RunOutcome ReferenceDescent::Scan(Real start) {
   SearchState& s = context_.state;
-  if (!ChooseScanStep()) return RunOutcome::kNumericFailure;
+  if (const RunOutcome chosen = ChooseScanStep(); chosen != RunOutcome::kCompleted) return chosen;
   context_.host.FlushKeyboard();
   engine::SearchObserver* observer = context_.observer;
   if (observer) observer->RunStarted(s, start);
@@ -146,12 +147,12 @@ RunOutcome ReferenceDescent::Scan(Real start) {
     if (BracketAt(a)) {
       if (observer) observer->BracketFound(a);
       std::optional<Real> v = Real::From(a);
-      if (!v) return RunOutcome::kNumericFailure;
+      if (!v) return RunOutcome::kUnstorableValue;
       const RunOutcome walk = RefineMinimum(*v);
       if (walk != RunOutcome::kCompleted) return walk;
     }
     const Extended next = a + Extended{s.ScanStep};
-    if (!(next > a)) return RunOutcome::kNumericFailure;
+    if (!(next > a)) return RunOutcome::kScanStalled;
     a = next;
     if (context_.report_progress) Report(a);
   }

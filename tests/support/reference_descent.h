@@ -12,7 +12,7 @@
 // scan polls the keyboard at every position; a walk polls it before every
 // step past its 2^20th; a walk whose point and increment repeat a pair saved
 // at a power of two steps (Brent's test) fails, as does a value that no real
-// can hold and a scan position that no longer advances.
+// can hold and a scan position that no longer advances, each its outcome.
 #ifndef SPIRAL_TESTS_SUPPORT_REFERENCE_DESCENT_H_
 #define SPIRAL_TESTS_SUPPORT_REFERENCE_DESCENT_H_
 
@@ -31,9 +31,9 @@ class ReferenceDescent {
 
   // (F_k(t + h) - F_k(t)) / h, with t + h formed in extended.
   engine::Extended Slope(engine::Extended t, engine::Extended h);
-  // ScanStep from row k's limits; false when a product cannot be stored or
-  // does not grow.
-  bool ChooseScanStep();
+  // ScanStep from row k's limits: kCompleted, or kUnstorableValue when a
+  // value cannot be stored, kScanStalled when a product does not grow.
+  engine::RunOutcome ChooseScanStep();
   // Slope(a, e) < 0, then Slope(a + ScanStep, e) > 0.
   bool BracketAt(engine::Extended a);
   // The walk from v, then OfferMinimum of its end.
