@@ -7,9 +7,13 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   for (std::string_view argument : arguments) {
     std::optional<std::string>* target = nullptr;
     std::string_view option;
-    for (std::string_view prefix : {std::string_view("--trace="), std::string_view("--plot=")}) {
+    const std::pair<std::string_view, std::optional<std::string>*> options[] = {
+        {"--trace=", &line.trace_path},
+        {"--plot=", &line.plot_path},
+        {"--explain=", &line.explain_path}};
+    for (const auto& [prefix, path] : options) {
       if (argument.substr(0, prefix.size()) == prefix) {
-        target = prefix == "--trace=" ? &line.trace_path : &line.plot_path;
+        target = path;
         option = prefix;
       }
     }

@@ -1,4 +1,5 @@
-// The command line: options of the form --trace=FILE and --plot=FILE, taken
+// The command line: options of the form --trace=FILE, --plot=FILE and
+// --explain=FILE, taken
 // out wherever they stand, and the parameters that remain (the first of them
 // decides the mode).
 #ifndef SPIRAL_DRIVER_COMMAND_LINE_H_
@@ -16,6 +17,7 @@ struct CommandLine {
   std::vector<std::string_view> parameters;  // without the options
   std::optional<std::string> trace_path;     // --trace=FILE (the last one given)
   std::optional<std::string> plot_path;      // --plot=FILE (the last one given)
+  std::optional<std::string> explain_path;   // --explain=FILE (the last one given)
   std::string error;                         // an option without a file name
 };
 

@@ -182,10 +182,10 @@ int main(int argc, char** argv) {
     return kExitNoTerminal;
   }
   std::unique_ptr<trace::SearchFiles> files;
-  if (command_line.trace_path || command_line.plot_path) {
+  if (command_line.trace_path || command_line.plot_path || command_line.explain_path) {
     std::string error;
     files = trace::SearchFiles::Open(command_line.trace_path, command_line.plot_path,
-                                     state.EffectsMode, error);
+                                     command_line.explain_path, state.EffectsMode, error);
     if (files == nullptr) {
       Complain(charset, "spiral: не удалось открыть " + error + "\n");
       return kExitTraceOrPlot;

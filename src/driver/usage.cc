@@ -5,6 +5,7 @@ namespace {
 
 constexpr std::string_view kUsageRussian =
     "Использование: spiral [nocool] [--trace=ФАЙЛ] [--plot=ФАЙЛ.svg]\n"
+    "                      [--explain=ФАЙЛ.html]\n"
     "               spiral --help | -h | --version\n"
     "\n"
     "Ищет минимум одной из трёх функций x1, x2, x3 спиральным покоординатным\n"
@@ -19,6 +20,7 @@ constexpr std::string_view kUsageRussian =
     "Параметры (в любом месте командной строки):\n"
     "  --trace=ФАЙЛ      события каждого поиска в ФАЙЛ (JSON Lines)\n"
     "  --plot=ФАЙЛ.svg   картинка каждого поиска (SVG): ФАЙЛ.svg, ФАЙЛ-2.svg, ...\n"
+    "  --explain=ФАЙЛ.html  страница, показывающая поиск шаг за шагом (HTML)\n"
     "\n"
     "Клавиши:\n"
     "  стрелки, ENTER        выбор в меню\n"
@@ -34,7 +36,7 @@ constexpr std::string_view kUsageRussian =
     "  2  режим эффектов без терминала или при TERM=dumb (запустите spiral nocool)\n"
     "  3  поиск остановлен: число, которое нельзя сохранить\n"
     "  4  стандартный вывод не удалось записать\n"
-    "  5  файл --trace= или --plot= не удалось создать или записать\n"
+    "  5  файл --trace=, --plot= или --explain= не удалось создать или записать\n"
     "  6  терминал не удалось настроить\n"
     "  7  внутренняя ошибка\n"
     "\n"
@@ -44,6 +46,7 @@ constexpr std::string_view kUsageRussian =
 
 constexpr std::string_view kUsageEnglish =
     "Usage: spiral [nocool] [--trace=FILE] [--plot=FILE.svg]\n"
+    "              [--explain=FILE.html]\n"
     "       spiral --help | -h | --version\n"
     "\n"
     "Finds the minimum of one of three functions of x1, x2, x3 by spiral\n"
@@ -58,6 +61,7 @@ constexpr std::string_view kUsageEnglish =
     "Options (anywhere on the command line):\n"
     "  --trace=FILE      every search's events into FILE (JSON Lines)\n"
     "  --plot=FILE.svg   a picture of each search (SVG): FILE.svg, FILE-2.svg, ...\n"
+    "  --explain=FILE.html  a page that steps through each search (HTML)\n"
     "\n"
     "Keys:\n"
     "  arrows, Enter         choose in the menus\n"
@@ -73,7 +77,7 @@ constexpr std::string_view kUsageEnglish =
     "  2  the effects mode without a terminal or with TERM=dumb (use spiral nocool)\n"
     "  3  the search stopped on a number that cannot be stored\n"
     "  4  standard output could not be written\n"
-    "  5  a file of --trace= or --plot= could not be created or written\n"
+    "  5  a file of --trace=, --plot= or --explain= could not be created or written\n"
     "  6  the terminal could not be set up\n"
     "  7  an internal error\n"
     "\n"

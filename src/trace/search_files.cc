@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "trace/explain_page.h"
 #include "trace/json_trace.h"
 #include "trace/svg_plot.h"
 
@@ -16,48 +17,60 @@ namespace {
 // it start under a memory limit that the default stack would exceed.
 constexpr std::size_t kWriterStack = 512 * 1024;
 
-std::string OneFileForBoth(const std::string& path) {
-  return path + ": один файл для --trace и --plot";
+constexpr const char* kOptions[] = {"--trace", "--plot", "--explain"};
+
+// Options i < j of kOptions name one file.
+std::string OneFile(const std::string& path, std::size_t i, std::size_t j) {
+  return path + ": один файл для " + kOptions[i] + " и " + kOptions[j];
 }
 
 }  // namespace
 
-std::string PlotPathFor(std::string_view path, int search) {
+std::string NumberedPath(std::string_view path, int search, std::string_view extension,
+                         std::string_view lone_stem) {
   if (search <= 1) return std::string(path);
   std::string suffix = std::to_string(search);
   suffix.insert(suffix.begin(), '-');
   const std::size_t slash = path.rfind('/');
   const std::size_t name_begin = slash == std::string_view::npos ? 0 : slash + 1;
-  constexpr std::size_t kSvg = 4;  // ".svg"
-  if (path.size() >= name_begin + kSvg &&
-      ::strncasecmp(path.data() + path.size() - kSvg, ".svg", kSvg) == 0) {
-    const std::string_view stem = path.substr(0, path.size() - kSvg);
-    const std::string_view extension = path.substr(path.size() - kSvg);
+  const std::size_t length = extension.size();
+  if (path.size() >= name_begin + length &&
+      ::strncasecmp(path.data() + path.size() - length, extension.data(), length) == 0) {
+    const std::string_view stem = path.substr(0, path.size() - length);
+    const std::string_view own_extension = path.substr(path.size() - length);
     // "dir/.svg": a stem of its own, not a name beginning with a dash.
-    const std::string own_stem = stem.size() == name_begin ? "plot" : "";
-    return std::string(stem) + own_stem + suffix + std::string(extension);
+    const std::string_view own_stem = stem.size() == name_begin ? lone_stem : "";
+    return std::string(stem) + std::string(own_stem) + suffix + std::string(own_extension);
   }
   return std::string(path) + suffix;
 }
 
 std::unique_ptr<SearchFiles> SearchFiles::Open(const std::optional<std::string>& trace_path,
                                                const std::optional<std::string>& plot_path,
+                                               const std::optional<std::string>& explain_path,
                                                bool effects_mode, std::string& error) {
-  for (const std::optional<std::string>& path : {trace_path, plot_path}) {
-    if (!path) continue;
-    error = CheckTarget(*path);
+  const std::optional<std::string>* paths[] = {&trace_path, &plot_path, &explain_path};
+  for (const std::optional<std::string>* path : paths) {
+    if (!*path) continue;
+    error = CheckTarget(**path);
     if (!error.empty()) return nullptr;
   }
-  if (trace_path && plot_path && SameTarget(*trace_path, *plot_path)) {
-    error = OneFileForBoth(*plot_path);
-    return nullptr;
-  }
-  return std::unique_ptr<SearchFiles>(new SearchFiles(effects_mode, trace_path, plot_path));
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = i + 1; j < 3; ++j)
+      if (*paths[i] && *paths[j] && SameTarget(**paths[i], **paths[j])) {
+        error = OneFile(**paths[j], i, j);
+        return nullptr;
+      }
+  return std::unique_ptr<SearchFiles>(
+      new SearchFiles(effects_mode, trace_path, plot_path, explain_path));
 }
 
 SearchFiles::SearchFiles(bool effects_mode, const std::optional<std::string>& trace_path,
-                         std::optional<std::string> plot_path)
-    : SearchRecorder(effects_mode), plot_path_(std::move(plot_path)) {
+                         std::optional<std::string> plot_path,
+                         std::optional<std::string> explain_path)
+    : SearchRecorder(effects_mode),
+      plot_path_(std::move(plot_path)),
+      explain_path_(std::move(explain_path)) {
   if (trace_path) trace_.emplace(*trace_path);
 }
 
@@ -131,20 +144,36 @@ void SearchFiles::WriteAll(const std::vector<SearchRecord>& records) {
 }
 
 void SearchFiles::Write(const SearchRecord& record) {
+  // The page holds the trace's lines and the plot: each is made once.
+  std::string lines, plot;
+  if (trace_ || explain_path_) AppendTrace(lines, record);
+  if (plot_path_ || explain_path_) plot = RenderPlot(record);
   if (trace_) {
-    std::string lines;
-    AppendTrace(lines, record);
     if (std::string error = trace_->Append(lines); !error.empty()) Fail(std::move(error));
   }
+  const std::string* trace = trace_ ? &trace_->path() : nullptr;
+  std::string plot_file;
   if (plot_path_) {
-    const std::string path = PlotPathFor(*plot_path_, record.number);
-    if (trace_ && SameTarget(path, trace_->path())) {
-      // A later search's plot name that is the trace's.
-      Fail(OneFileForBoth(path));
-    } else if (std::string error = ReplaceFile(path, RenderPlot(record)); !error.empty()) {
-      Fail(std::move(error));
-    }
+    plot_file = PlotPathFor(*plot_path_, record.number);
+    Replace(plot_file, plot, 1, {trace});
   }
+  if (explain_path_)
+    Replace(ExplainPathFor(*explain_path_, record.number), RenderExplainPage(record, lines, plot),
+            2, {trace, plot_path_ ? &plot_file : nullptr});
+}
+
+void SearchFiles::Replace(const std::string& path, std::string_view text, std::size_t option,
+                          std::initializer_list<const std::string*> written) {
+  std::size_t other_option = 0;
+  for (const std::string* other : written) {
+    if (other != nullptr && SameTarget(path, *other)) {
+      // A later search's name that is another file's.
+      Fail(OneFile(path, other_option, option));
+      return;
+    }
+    ++other_option;
+  }
+  if (std::string error = ReplaceFile(path, text); !error.empty()) Fail(std::move(error));
 }
 
 }  // namespace trace

@@ -1,6 +1,7 @@
-// The files that --trace=FILE and --plot=FILE ask for: the trace of every
-// search in one file, and one plot per search (FILE for the first, FILE-2.svg
-// for the second, and so on). Each file is replaced whole once it is
+// The files that --trace=FILE, --plot=FILE and --explain=FILE ask for: the
+// trace of every search in one file, and one plot and one step-through page
+// per search (FILE for the first, FILE-2.svg or FILE-2.html for the second,
+// and so on). Each file is replaced whole once it is
 // complete (trace/file_replacement.h): nothing is touched before the first
 // search ends, and a kill leaves the files of the searches before. Each
 // search's files are written on a thread of their own once the search has
@@ -12,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,23 +25,31 @@
 
 namespace trace {
 
-// The plot file of the search with this number (from 1): path itself for the
-// first, then "-N" before a final ".svg" (in any case of letters; at the end
-// when there is none). A name that is only the extension gets the stem
-// "plot": "dir/.svg" is followed by "dir/plot-2.svg".
-std::string PlotPathFor(std::string_view path, int search);
+// The file of the search with this number (from 1): path itself for the
+// first, then "-N" before a final extension (in any case of letters; at the
+// end when there is none). A name that is only the extension gets the stem
+// lone_stem: "dir/.svg" is followed by "dir/plot-2.svg".
+std::string NumberedPath(std::string_view path, int search, std::string_view extension,
+                         std::string_view lone_stem);
+inline std::string PlotPathFor(std::string_view path, int search) {
+  return NumberedPath(path, search, ".svg", "plot");
+}
+inline std::string ExplainPathFor(std::string_view path, int search) {
+  return NumberedPath(path, search, ".html", "page");
+}
 
 class SearchFiles : public SearchRecorder {
  public:
-  // Checks that both files can be written later (trace/file_replacement.h:
-  // CheckTarget) and that they are not one file; null with "path: reason" in
+  // Checks that the files can be written later (trace/file_replacement.h:
+  // CheckTarget) and that no two are one file; null with "path: reason" in
   // error when not. Nothing is created or emptied.
   static std::unique_ptr<SearchFiles> Open(const std::optional<std::string>& trace_path,
                                            const std::optional<std::string>& plot_path,
+                                           const std::optional<std::string>& explain_path,
                                            bool effects_mode, std::string& error);
   ~SearchFiles() override;
 
-  // Records the end, then starts writing the search's trace and plot.
+  // Records the end, then starts writing the search's files.
   void SearchEnded(engine::RunOutcome outcome, const engine::SearchState& state) override;
 
   // Waits for the files and writes those still waiting; answers the first
@@ -48,7 +58,12 @@ class SearchFiles : public SearchRecorder {
 
  private:
   SearchFiles(bool effects_mode, const std::optional<std::string>& trace_path,
-              std::optional<std::string> plot_path);
+              std::optional<std::string> plot_path, std::optional<std::string> explain_path);
+  // Replaces path (the file of option 1 plot or 2 page) by text unless it
+  // names a file this search already wrote (written: the trace's, the
+  // plot's; null where there is none).
+  void Replace(const std::string& path, std::string_view text, std::size_t option,
+               std::initializer_list<const std::string*> written);
   void Wait();
   // Starts the writer on the waiting records; they keep waiting when no
   // thread can be started.
@@ -61,6 +76,7 @@ class SearchFiles : public SearchRecorder {
 
   std::optional<GrowingFile> trace_;
   std::optional<std::string> plot_path_;
+  std::optional<std::string> explain_path_;
   std::string error_;
   std::vector<SearchRecord> waiting_;  // ended searches whose files are not started
   std::vector<SearchRecord> writing_;  // the writer's, while it runs

@@ -209,7 +209,10 @@ void DrawFinal(SvgWriter& svg, const Area& area, const Run& run, bool label) {
   const double px = area.x(run.final_x);
   {
     SvgElement line = svg.Add("line");
-    if (label) line.Set("class", "final").Set("data-x", Exact(run.final_x));
+    if (label)
+      line.Set("class", "final").Set("data-x", Exact(run.final_x));
+    else
+      line.Set("class", "inset-final");
     line.Px("x1", px)
         .Px("y1", area.top)
         .Px("x2", px)
@@ -360,6 +363,7 @@ void DrawInset(SvgWriter& svg, const SearchRecord& record, const Run& run, doubl
         if (std::isfinite(f))
           svg.Add("circle")
               .Set("class", "inset-step")
+              .Int("data-walk", static_cast<long long>(i + 1))
               .Px("cx", area.x(v))
               .Px("cy", area.y(f))
               .Px("r", 2.6)

@@ -16,7 +16,7 @@ TEST(CommandLineTest, TraceAndPlotOptionsAreTakenOutBeforeTheModeIsDecided) {
   struct Case {
     std::vector<std::string_view> arguments;
     bool effects;
-    std::optional<std::string> trace, plot;
+    std::optional<std::string> trace, plot, explain = std::nullopt;
   };
   const Case cases[] = {
       {{"nocool", "--trace=t.jsonl"}, false, "t.jsonl", std::nullopt},
@@ -25,6 +25,7 @@ TEST(CommandLineTest, TraceAndPlotOptionsAreTakenOutBeforeTheModeIsDecided) {
       {{"--trace=t.jsonl"}, true, "t.jsonl", std::nullopt},
       {{"--plot=p.svg", "NOCOOL"}, true, std::nullopt, "p.svg"},
       {{"--plot=a.svg", "--plot=b.svg"}, true, std::nullopt, "b.svg"},
+      {{"--explain=e.html", "nocool"}, false, std::nullopt, std::nullopt, "e.html"},
       // Not of the form --trace=FILE: an ordinary first parameter.
       {{"--trace", "nocool"}, true, std::nullopt, std::nullopt},
       {{"--tracefile=t", "nocool"}, true, std::nullopt, std::nullopt},
@@ -35,6 +36,7 @@ TEST(CommandLineTest, TraceAndPlotOptionsAreTakenOutBeforeTheModeIsDecided) {
     EXPECT_EQ(DecideEffectsMode(line.parameters), c.effects) << c.arguments.front();
     EXPECT_EQ(line.trace_path, c.trace) << c.arguments.front();
     EXPECT_EQ(line.plot_path, c.plot) << c.arguments.front();
+    EXPECT_EQ(line.explain_path, c.explain) << c.arguments.front();
     EXPECT_TRUE(line.error.empty());
   }
 }

@@ -53,9 +53,10 @@ std::string Slurp(const std::string& path) {
 TEST(SearchFilesCycleTest, EachSearchAppendsItsTraceAndWritesItsOwnPlot) {
   char dir_template[] = "/tmp/spiral-files-XXXXXX";
   const std::string dir = ::mkdtemp(dir_template);
-  const std::string trace = dir + "/t.jsonl", plot = dir + "/p.svg";
+  const std::string trace = dir + "/t.jsonl", plot = dir + "/p.svg", page = dir + "/p.html";
   std::string error;
-  std::unique_ptr<trace::SearchFiles> files = trace::SearchFiles::Open(trace, plot, true, error);
+  std::unique_ptr<trace::SearchFiles> files =
+      trace::SearchFiles::Open(trace, plot, page, true, error);
   ASSERT_NE(files, nullptr) << error;
   ProgramState state;
   RepeatingStages stages(2);
@@ -74,7 +75,14 @@ TEST(SearchFilesCycleTest, EachSearchAppendsItsTraceAndWritesItsOwnPlot) {
   EXPECT_NE(first.find("поиск 1"), std::string::npos);
   EXPECT_NE(second.find("поиск 2"), std::string::npos);
   EXPECT_NE(second.find("итераций: 282"), std::string::npos);
-  for (const std::string& name : {trace, plot, dir + "/p-2.svg"}) std::remove(name.c_str());
+  // Each page holds its search's plot and its trace's lines.
+  const std::string first_page = Slurp(page), second_page = Slurp(dir + "/p-2.html");
+  EXPECT_NE(first_page.find(first.substr(first.find("<svg"))), std::string::npos);
+  EXPECT_NE(second_page.find(second.substr(second.find("<svg"))), std::string::npos);
+  EXPECT_NE(second_page.find("{\"event\":\"setup\",\"search\":2,"), std::string::npos);
+  EXPECT_EQ(first_page.find("\"search\":2,"), std::string::npos);
+  for (const std::string& name : {trace, plot, dir + "/p-2.svg", page, dir + "/p-2.html"})
+    std::remove(name.c_str());
   ::rmdir(dir.c_str());
 }
 

@@ -61,7 +61,8 @@ TEST(Usage, UsageNamesModesKeysAndExitCodesInBothLanguages) {
   for (bool russian : {true, false}) {
     const std::string text(UsageText(russian));
     for (std::string_view word : {"spiral nocool", "--help", "--version", "Ctrl+J", "Ctrl+Z",
-                                  "TERM=dumb", "NO_COLOR", "KOI8-R", "--trace=", "--plot="}) {
+                                  "TERM=dumb", "NO_COLOR", "KOI8-R", "--trace=", "--plot=",
+                                  "--explain="}) {
       EXPECT_NE(text.find(word), std::string::npos) << word << (russian ? " (ru)" : " (en)");
     }
     for (std::string_view code :

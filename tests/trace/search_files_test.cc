@@ -31,13 +31,20 @@ TEST(PlotPathTest, EachSearchAfterTheFirstGetsItsNumber) {
       {"svg", 2, "svg-2"},
   };
   for (const Case& c : cases) EXPECT_EQ(PlotPathFor(c.path, c.search), c.expected) << c.path;
+  // The page's names follow the same rule with its own extension.
+  EXPECT_EQ(ExplainPathFor("out/page.HTML", 3), "out/page-3.HTML");
+  EXPECT_EQ(ExplainPathFor("dir/.html", 2), "dir/page-2.html");
+  EXPECT_EQ(ExplainPathFor("page.svg", 2), "page.svg-2");
 }
 
 TEST(SearchFilesTest, AFileThatCannotBeCreatedIsSaidAtOnce) {
   std::string error;
-  EXPECT_EQ(SearchFiles::Open(std::string("/nonexistent-dir/t.jsonl"), std::nullopt, false, error),
-            nullptr);
-  EXPECT_NE(error.find("/nonexistent-dir/t.jsonl"), std::string::npos);
+  for (int option = 0; option < 3; ++option) {
+    std::optional<std::string> paths[3];
+    paths[option] = "/nonexistent-dir/file";
+    EXPECT_EQ(SearchFiles::Open(paths[0], paths[1], paths[2], false, error), nullptr);
+    EXPECT_EQ(error.find("/nonexistent-dir/file"), 0u) << option;
+  }
 }
 
 // Files named at the start are checked, not emptied: with no search, an
@@ -48,7 +55,7 @@ TEST(SearchFilesTest, NothingIsTouchedBeforeASearchEnds) {
   const std::string trace = dir + "/old.jsonl", plot = dir + "/old.svg";
   for (const std::string& path : {trace, plot}) std::ofstream(path) << "earlier run";
   std::string error;
-  std::unique_ptr<SearchFiles> files = SearchFiles::Open(trace, plot, false, error);
+  std::unique_ptr<SearchFiles> files = SearchFiles::Open(trace, plot, std::nullopt, false, error);
   ASSERT_NE(files, nullptr) << error;
   EXPECT_EQ(files->Close(), "");
   for (const std::string& path : {trace, plot}) {
@@ -66,11 +73,18 @@ TEST(SearchFilesTest, NothingIsTouchedBeforeASearchEnds) {
 TEST(SearchFilesTest, OneFileForTraceAndPlotIsRefused) {
   for (const char* plot : {"/tmp/spiral-same.out", "/tmp/./spiral-same.out"}) {
     std::string error;
-    EXPECT_EQ(SearchFiles::Open(std::string("/tmp/spiral-same.out"), std::string(plot), false,
-                                error),
+    EXPECT_EQ(SearchFiles::Open(std::string("/tmp/spiral-same.out"), std::string(plot),
+                                std::nullopt, false, error),
               nullptr);
     EXPECT_EQ(error, std::string(plot) + ": один файл для --trace и --plot");
   }
+  // And the page on either of them.
+  const std::string same = "/tmp/spiral-same.out";
+  std::string error;
+  EXPECT_EQ(SearchFiles::Open(same, std::nullopt, same, false, error), nullptr);
+  EXPECT_EQ(error, same + ": один файл для --trace и --explain");
+  EXPECT_EQ(SearchFiles::Open(std::nullopt, same, same, false, error), nullptr);
+  EXPECT_EQ(error, same + ": один файл для --plot и --explain");
 }
 
 }  // namespace
