@@ -97,10 +97,10 @@ const VERDICTS = {
   not_flat: 'отклонён: наклон в нём вне пределов ±e/5',
   not_rising: 'отклонён: на одну погрешность дальше функция не растёт',
 };
-const FAILURES = {
-  overflow: 'значение, которое нельзя сохранить',
-  repeating_walk: 'спуск повторил своё состояние в точности',
-  stalled_scan: 'сканирование больше не продвигается',
+const CAUSES = {
+  unstorable_value: 'значение, которое нельзя сохранить',
+  walk_cycle: 'спуск повторил своё состояние в точности',
+  scan_stalled: 'сканирование больше не продвигается',
 };
 
 function resultText() {
@@ -182,7 +182,7 @@ for (const e of lines) {
                         ': приращение ' + fmt(e.increment) + ' не больше e/4. Эта точка — кандидат.'
                       : 'Спуск прерван после ' + e.steps + ' шагов в ' + xk(k) + ' = ' + fmt(e.end) +
                         (e.stopped_by === 'interrupted' ? ': нажата клавиша.' : ': численный сбой' +
-                         (e.failure ? ' (' + FAILURES[e.failure] + ').' : '.'))});
+                         (e.cause ? ' (' + CAUSES[e.cause] + ').' : '.'))});
       break;
     case 'candidate':
       candidateNo += 1;
@@ -198,14 +198,14 @@ for (const e of lines) {
                       ? xk(e.coordinate) + ' = ' + fmt(e.x) + ' после ' + e.scan_positions + ' позиций сканирования и ' +
                         e.walks + ' спусков.' + (e.coordinate < 3 ? ' Дальше — ' + xk(e.coordinate + 1) + '.' : '')
                       : e.outcome === 'interrupted' ? 'Проход прерван клавишей.'
-                      : 'Проход остановлен численным сбоем' + (e.failure ? ': ' + FAILURES[e.failure] : '') + '.'});
+                      : 'Проход остановлен численным сбоем.'});
       break;
     case 'end':
       steps.push({kind: 'end', run: runs.length, title: e.outcome === 'result' ? 'Результат' : 'Результата нет',
                   text: e.outcome === 'result' ? resultText()
                       : e.outcome === 'interrupted' ? 'Поиск прерван клавишей при поиске по ' + xk(e.coordinate) + '.'
                       : 'Поиск остановлен: численный сбой при поиске по ' + xk(e.coordinate) +
-                        (e.failure ? ' (' + FAILURES[e.failure] + ')' : '') + '.'});
+                        (e.cause ? ' (' + CAUSES[e.cause] + ')' : '') + '.'});
       break;
   }
 }

@@ -6,6 +6,8 @@
 //   no-bracket       function 1 with x1 from 2 to 5: the x1 scan finds none
 //   interrupted      function 1, a key during the x2 walk
 //   numeric-failure  function 3, the x3 walk's increment outgrows a real
+//   walk-cycle       function 3 far out on x3: its walk repeats its state
+//   stalled-scan     function 1 with x1 from 1e30: the scan cannot advance
 // Usage: search_samples <folder> [name...]   (all of them without names)
 #include <cstdio>
 #include <fstream>
@@ -60,6 +62,13 @@ int main(int argc, char** argv) {
          s.table.row(2) = {R(-2), R(2)};
          s.table.row(3) = {R(-1), R(4)};
        }},
+      {"walk-cycle", 3,
+       [](RecordedSearch& s) {
+         s.table.row(1) = s.table.row(2) = {R(0.000001L), R(0.000002L)};
+         s.table.row(3) = {R(999999995000.0L), R(1000000005000.0L)};
+         s.table.row(4) = {R(0.1L), R(0.0000001L)};
+       }},
+      {"stalled-scan", 1, [](RecordedSearch& s) { s.table.row(1) = {R(1e30L), R(2e30L)}; }},
   };
   const std::string folder = argv[1];
   int written = 0;

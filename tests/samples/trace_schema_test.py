@@ -1,7 +1,7 @@
 """Every line of the sample searches' traces against docs/trace.schema.json.
 
-Besides the schema's own checks: each kind of line that the schema defines
-must occur in the samples (so that a sample which stopped showing it is
+Besides the schema's own checks: each kind of line that the schema defines,
+and each cause of a numeric failure, must occur in the samples (so that a sample which stopped showing it is
 seen), and every number written as a string must be one of the three the
 schema allows.
 Usage: trace_schema_test.py <search_samples program> <schema>
@@ -23,11 +23,12 @@ def main():
     # The kind of line each definition in oneOf stands for.
     kinds = [ref["$ref"].rsplit("/", 1)[1] for ref in schema["oneOf"]]
     seen = set()
+    causes = set()
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([samples, folder], check=True)
         traces = sorted(Path(folder).glob("*.jsonl"))
-        if len(traces) < 7:
+        if len(traces) < 9:
             failures.append(f"only {len(traces)} traces written")
         for trace in traces:
             lines = trace.read_text(encoding="utf-8").splitlines()
@@ -45,11 +46,16 @@ def main():
                 if kind == "end":
                     kind = "end_result" if line["outcome"] == "result" else "end_stopped"
                 seen.add(kind)
+                if "cause" in line:
+                    causes.add(line["cause"])
             if lines and json.loads(lines[-1])["event"] != "end":
                 failures.append(f"{trace.name}: does not end with an end line")
     for kind in kinds:
         if kind not in seen:
             failures.append(f"no sample has a line of kind {kind}")
+    for cause in schema["$defs"]["cause"]["enum"]:
+        if cause not in causes:
+            failures.append(f"no sample ends with the cause {cause}")
     for failure in failures[:40]:
         print("FAIL:", failure)
     if failures:
