@@ -125,7 +125,12 @@ void LineReader::ReadLine() {
   line_.clear();
   position_ = 0;
   overflow_ = 0;
-  for (;;) {
+  for (std::size_t keys = 0;; ++keys) {
+    if (line_key_bound_ != 0 && keys == line_key_bound_) {
+      overflow_ = overflow_ > 0 ? overflow_ : 1;  // refused whole
+      console_.WriteLineEnd();
+      break;
+    }
     int key;
     try {
       key = console_.ReadKey();

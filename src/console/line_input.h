@@ -56,6 +56,12 @@ class LineReader {
   // new one (echoed, up to ENTER) and drops it whole.
   void DiscardRestOfLine();
 
+  // For input from a script: a line that has taken keys keys without a line
+  // end (endless input such as /dev/zero) ends there, as an over-long line,
+  // and what follows is read as the next line. 0 (the default): no bound,
+  // as at a keyboard.
+  void BoundLineKeys(std::size_t keys) { line_key_bound_ = keys; }
+
   // What the last ReadWholeNumber or ReadRealNumber read, code page 866: the
   // run, or the kept part of an over-long line. For telling a refusal.
   const std::string& last_answer() const { return last_answer_; }
@@ -78,6 +84,7 @@ class LineReader {
   // Characters typed past kMaxLine (not stored, not echoed); Backspace
   // takes them back first.
   std::size_t overflow_ = 0;
+  std::size_t line_key_bound_ = 0;
   bool input_closed_ = false;
   std::string last_answer_;
 };

@@ -35,6 +35,7 @@
 
 namespace {
 
+// Also for a script whose answers are refused without end.
 constexpr int kExitInputClosed = 1;
 constexpr int kExitNoTerminal = 2;
 constexpr int kExitOutputFailed = 4;
@@ -132,6 +133,10 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer,
     // The terminal first, so that the message lands below the last screen.
     FinishTerminal(backend, charset);
     Complain(charset, "spiral: ввод закончился\n");
+    return kExitInputClosed;
+  } catch (const driver::AnswersRefused& error) {
+    FinishTerminal(backend, charset);
+    Complain(charset, std::string("spiral: ") + error.what() + "\n");
     return kExitInputClosed;
   } catch (const terminal::SetupFailed& error) {
     // Raw mode again after a stop failed.

@@ -3,7 +3,9 @@
 #define SPIRAL_DRIVER_MODE_STAGES_H_
 
 #include <functional>
+#include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
 #include "console/console.h"
@@ -16,7 +18,24 @@ namespace driver {
 // come from a script, whose later answers shift when one is refused.
 using PlainNotice = std::function<void(std::string_view line)>;
 
-// notice may be empty (nobody is told).
+// Answers from a script refused this many times in a row at one prompt: the
+// script does not answer these questions (endless input, the wrong file),
+// and asking on would never end.
+inline constexpr int kMaxRefusedAnswers = 1000;
+// A line from a script longer than this many keys is ended there (refused).
+inline constexpr std::size_t kMaxScriptLineKeys = 4096;
+
+// Thrown by the plain stages with a notice when kMaxRefusedAnswers answers
+// in a row were refused at one prompt; the program ends with exit code 1.
+class AnswersRefused : public std::runtime_error {
+ public:
+  explicit AnswersRefused(std::string_view prompt);
+};
+
+// notice may be empty (nobody is told). With a notice the answers come from
+// a script: its lines are bounded (kMaxScriptLineKeys) and its refusals at
+// one prompt too (kMaxRefusedAnswers, then AnswersRefused); a person at the
+// keyboard is asked again for ever.
 std::unique_ptr<ModeStages> MakePlainStages(console::Console& console,
                                             PlainNotice notice = nullptr);
 std::unique_ptr<ModeStages> MakeEffectsStages(console::Console& console);

@@ -50,6 +50,10 @@ std::optional<engine::Real> AcceptParameter(long double typed, int row, bool sec
   return value;
 }
 
+AnswersRefused::AnswersRefused(std::string_view prompt)
+    : std::runtime_error("не принято " + std::to_string(kMaxRefusedAnswers) +
+                         " ответов подряд на вопрос \"" + std::string(prompt) + "\"") {}
+
 namespace {
 
 using console::kBlack;
@@ -73,7 +77,9 @@ class PlainStages : public ModeStages {
       : console_(console),
         reader_(console),
         host_(console, /*with_panel=*/false),
-        notice_(std::move(notice)) {}
+        notice_(std::move(notice)) {
+    if (notice_) reader_.BoundLineKeys(kMaxScriptLineKeys);
+  }
 
   void Input(ProgramState& state) override {
     state.SearchState.FunctionChoice = static_cast<std::uint8_t>(ChooseFunction());
@@ -215,7 +221,7 @@ class PlainStages : public ModeStages {
       console_.WriteLineEnd();
     }
     console_.WriteLineEnd();
-    for (;;) {
+    for (int refused = 0;; ++refused) {
       console_.MoveCursor(3, 17);
       static constexpr std::string_view kPrompt = "Ваш выбор...";
       Write(kPrompt);
@@ -223,14 +229,14 @@ class PlainStages : public ModeStages {
       const std::optional<int> choice = reader_.ReadWholeNumber();
       reader_.DiscardRestOfLine();
       if (choice && *choice >= 1 && *choice <= 3) return *choice;
-      TellRefusal(kPrompt);
+      TellRefusal(kPrompt, refused);
     }
   }
 
   // Asks at column 27 of row until the answer is a real that makes sense.
   engine::Real AskParameter(std::string_view prompt, int row, int parameter_row, bool second_value,
                             engine::Real first_value) {
-    for (;;) {
+    for (int refused = 0;; ++refused) {
       console_.MoveCursor(kAnswerColumn, row);
       console_.ClearToEndOfRow();
       const std::optional<console::DecimalNumber> typed = reader_.ReadRealNumber();
@@ -241,14 +247,16 @@ class PlainStages : public ModeStages {
                       parameter_row, second_value, first_value)
                 : std::nullopt;
       if (value) return *value;
-      TellRefusal(prompt);
+      TellRefusal(prompt, refused);
     }
   }
 
-  void TellRefusal(std::string_view prompt) {
+  // before: the answers refused in a row at this prompt before this one.
+  void TellRefusal(std::string_view prompt, int before) {
     if (!notice_) return;
     notice_("не принят ответ \"" + console::FromCp866(reader_.last_answer()) + "\" на вопрос \"" +
             std::string(prompt) + "\"");
+    if (before + 1 >= kMaxRefusedAnswers) throw AnswersRefused(prompt);
   }
 
   // At these waits the program only ends; the end of input does as well.

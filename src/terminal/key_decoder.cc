@@ -309,6 +309,7 @@ Match MatchFront(std::string_view p, KeyInput input) {
   // Text has no sequences: an Escape in it is the Escape key, and what
   // follows it is text again.
   if (b == 0x1B && input == KeyInput::kText) return Match::Char(1, kEscape);
+  if (b == 0x00 && input == KeyInput::kText) return Match::Extended(1, 0);
   if (b == 0x1B) {
     if (p.size() == 1) return Match::Incomplete();
     switch (p[1]) {

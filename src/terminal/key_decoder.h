@@ -37,7 +37,9 @@ inline constexpr int kScanShiftTab = 15;
 // What the bytes come from: a terminal's keyboard (with its escape
 // sequences), or text (a pipe or a file: lines of characters, where an
 // Escape is only the Escape key, so that a stray ESC ] or ESC P cannot hold
-// back the lines after it).
+// back the lines after it; a NUL is read as DOS reads it from a file, an
+// extended key, here with scan code 0, which edits nothing but is a key, so
+// that endless NULs still reach a bound on the keys of a line).
 enum class KeyInput { kTerminal, kText };
 
 class KeyDecoder {

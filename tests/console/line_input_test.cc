@@ -198,6 +198,26 @@ TEST_F(LineReaderTest, LinesLongerThanTheLimitAreRefused) {
   EXPECT_EQ(reader.ReadRealNumber(), (DecimalNumber{false, zeros.substr(1) + "7", 0}));
 }
 
+// A bound on a line's keys (for input from a script) ends an endless line
+// where the bound falls, refused whole; what follows is the next line.
+// Ignored keys count too (an endless run of NULs is extended keys).
+TEST_F(LineReaderTest, BoundedLinesEndAtTheBoundAsOverLong) {
+  reader.BoundLineKeys(8);
+  Type("123456789012\r");
+  EXPECT_EQ(reader.ReadWholeNumber(), std::nullopt);
+  reader.DiscardRestOfLine();
+  EXPECT_EQ(reader.ReadWholeNumber(), 9012);
+  reader.DiscardRestOfLine();
+  for (int i = 0; i < 8; ++i) t.backend.PressExtendedKey(kScanLeft);
+  Type("5\r");
+  EXPECT_EQ(reader.ReadWholeNumber(), std::nullopt);
+  reader.DiscardRestOfLine();
+  EXPECT_EQ(reader.ReadWholeNumber(), 5);
+  reader.DiscardRestOfLine();
+  Type("1234567\r");  // the line end within the bound
+  EXPECT_EQ(reader.ReadWholeNumber(), 1234567);
+}
+
 TEST_F(LineReaderTest, InputEndingInsideALineEndsTheLineThenCloses) {
   Type("5");
   EXPECT_EQ(reader.ReadWholeNumber(), 5);

@@ -95,6 +95,35 @@ TEST_F(PlainModeTest, RefusedAnswersAreToldOneLineEach) {
                   }));
 }
 
+// Answers from a script (a notice is given) refused 1000 times in a row at
+// one prompt end the program: 999 may still be followed by a good one, and
+// an accepted answer starts the count again at the next prompt. A person at
+// the keyboard (no notice) is asked again however often.
+TEST_F(PlainModeTest, AScriptRefusedAThousandTimesInARowEnds) {
+  std::string refused;
+  for (int i = 0; i < 999; ++i) refused += "x\r";
+  int told = 0;
+  stages = MakePlainStages(c.console, [&told](std::string_view) { ++told; });
+  Type(refused + "1\r" + refused + "-10\r10\r" + refused + "x\r");
+  try {
+    stages->Input(state);
+    ADD_FAILURE() << "the input was taken";
+  } catch (const AnswersRefused& error) {
+    EXPECT_STREQ(error.what(),
+                 "не принято 1000 ответов подряд на вопрос \"Начальное значение x2...\"");
+  }
+  EXPECT_EQ(told, 3 * 999 + 1);
+  EXPECT_EQ(state.SearchState.FunctionChoice, 1);
+}
+
+TEST_F(PlainModeTest, AtTheKeyboardRefusalsNeverEndTheProgram) {
+  std::string refused;
+  for (int i = 0; i < 1500; ++i) refused += "x\r";
+  Type(refused + "3\r");
+  EXPECT_THROW(stages->Input(state), console::InputClosed);  // no parameters typed
+  EXPECT_EQ(state.SearchState.FunctionChoice, 3);
+}
+
 TEST_F(PlainModeTest, EmptyLineAtTheChoiceMovesDownAndKeepsWaiting) {
   Type("\r3\r");
   EXPECT_THROW(stages->Input(state), console::InputClosed);

@@ -192,6 +192,15 @@ TEST(KeyDecoderTest, EveryCodeIsAByteAndZeroOnlyPrefixesAScanCode) {
 
 static_assert(KeyDecoder::kTimeoutMs >= 25 && KeyDecoder::kTimeoutMs <= 50);
 
+// In text (a pipe or a file) a NUL is a key that edits nothing, the extended
+// key of scan code 0; at a terminal it is dropped (the case table).
+TEST(KeyDecoderTest, NulInTextIsAKeyOfItsOwn) {
+  KeyDecoder decoder(KeyInput::kText);
+  std::vector<int> out;
+  decoder.Push(std::string("x\0\0y", 4), 0, out);
+  EXPECT_EQ(out, (std::vector<int>{'x', 0, 0, 0, 0, 'y'}));
+}
+
 TEST(KeyDecoderTest, LoneEscapeWaitsForItsTimeout) {
   KeyDecoder decoder;
   std::vector<int> out;

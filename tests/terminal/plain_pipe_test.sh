@@ -4,7 +4,8 @@
 # form feeds, the answers echoed; the default search for function 1 reports
 # its figures and ends with exit code 0; an overflow, a walk that repeats
 # itself and a scan that stalls end with exit code 3, each in its own words;
-# input that ends at a prompt ends with exit code 1 and a message; a TERM
+# input that ends at a prompt ends with exit code 1 and a message, as does
+# endless input that answers nothing (1000 refusals in a row); a TERM
 # during a search writes the page in progress; a terminal that cannot be set
 # up ends with exit code 6 and a message.
 # Usage: plain_pipe_test.sh <path to spiral>
@@ -163,6 +164,22 @@ rc=$?
 grep -qF "spiral: не удалось настроить терминал: pipe2:" "$work/err" ||
   fail "set-up failure: standard error is '$(cat "$work/err")'"
 [[ -s $work/out ]] && fail "set-up failure: output was written"
+
+# Endless input that answers nothing (NULs without a line end, the same
+# refused line for ever): 1000 refusals in a row at one prompt end the
+# program with exit code 1, in seconds, with the message as the last line.
+for source in "/dev/zero" "yes x" "yes 5 7"; do
+  if [[ $source == /dev/zero ]]; then
+    timeout 20 "$spiral" nocool </dev/zero >/dev/null 2>"$work/err"
+  else
+    $source | timeout 20 "$spiral" nocool >/dev/null 2>"$work/err"
+  fi
+  rc=$?
+  [[ $rc == 1 ]] || fail "endless $source: exit code $rc, not 1"
+  [[ $(tail -1 "$work/err") == 'spiral: не принято 1000 ответов подряд на вопрос "Ваш выбор..."' ]] ||
+    fail "endless $source: the last line of standard error is '$(tail -1 "$work/err")'"
+  [[ $(grep -c 'не принят ответ' "$work/err") == 1000 ]] || fail "endless $source: not 1000 refusals told"
+done
 
 if ((failures > 0)); then
   echo "$failures failure(s)" >&2
