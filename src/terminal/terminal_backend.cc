@@ -1,7 +1,6 @@
 #include "terminal/terminal_backend.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -9,16 +8,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "terminal/write_all.h"
+#include "terminal/presenter_output.h"
+#include "terminal/text_outputs.h"
 
 namespace terminal {
 namespace {
 
-using console::kColumns;
-using console::kRows;
-
-// How often a polling caller (a search) sees its screen drawn, at most.
-constexpr std::int64_t kPollingFrameMs = 16;
 // A polling caller looks at the keyboard's descriptor at most this often.
 constexpr std::int64_t kInputPollIntervalNs = 1'000'000;
 // Far enough ahead that whatever the decoder holds is complete.
@@ -39,23 +34,25 @@ TerminalBackend::TerminalBackend(const console::Screen& screen, int in_fd, int o
                                  const TerminalOptions& options)
     : screen_(screen),
       in_fd_(in_fd),
-      out_fd_(out_fd),
       speaker_(speaker),
-      charset_(options.charset != nullptr ? options.charset : &TerminalCharset::Utf8()),
       clock_(options.clock != nullptr ? *options.clock : MonotonicClock::System()),
       output_is_terminal_(::isatty(out_fd) == 1 && options.takes_control_sequences),
       input_is_terminal_(::isatty(in_fd) == 1),
-      teletype_(!output_is_terminal_ && input_is_terminal_),
       modes_(in_fd, out_fd, output_is_terminal_),
-      presenter_(depth, charset_, options.back_colour_erase),
-      page_writer_(out_fd, charset_),
-      teletype_writer_(out_fd, charset_),
       decoder_(input_is_terminal_ ? KeyInput::kTerminal : KeyInput::kText) {
-  if (!charset_->is_utf8()) decoder_.SetSingleByteInput(charset_->high_input());
+  const TerminalCharset& charset =
+      options.charset != nullptr ? *options.charset : TerminalCharset::Utf8();
+  if (!charset.is_utf8()) decoder_.SetSingleByteInput(charset.high_input());
   modes_.Enter();
+  // The text goes out through the teletype writer while a person types at a
+  // terminal, and as pages when the input is not one.
   if (output_is_terminal_) {
-    prefix_ = kEnterModes;
-    CheckSize();
+    output_ = std::make_unique<PresenterOutput>(out_fd, depth, charset,
+                                                options.back_colour_erase, clock_, modes_);
+  } else if (input_is_terminal_) {
+    output_ = std::make_unique<TeletypeOutput>(out_fd, charset);
+  } else {
+    output_ = std::make_unique<PageOutput>(out_fd, charset, modes_);
   }
 }
 
@@ -65,36 +62,13 @@ void TerminalBackend::Finish() {
   if (finished_) return;
   finishing_ = true;
   if (speaker_ != nullptr) speaker_->ToneOff();
-  if (output_is_terminal_) {
-    bool drawn = presented_revision_ != ~std::uint64_t{0};
-    if (drawn || screen_.revision() != 0) Present();
-    finished_ = true;
-    // Nothing was ever drawn: the terminal got no modes and keeps its text.
-    std::string leave;
-    if (exit_row_ > 0) {
-      // A frame cut by a failed write may have stopped inside an escape
-      // sequence: CAN ends it, so that the leave sequence is read as such.
-      if (write_error_ != 0) leave = "\x18";
-      leave += LeaveHere();
-    }
-    Check(modes_.Leave(leave));
-  } else {
-    if (write_error_ == 0) {
-      Check(teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_));
-    }
-    modes_.SetSignalPage("");  // written
-    finished_ = true;
-    Check(modes_.Leave(""));
-  }
+  Check(output_->End(screen_, write_error_ != 0));
+  finished_ = true;
+  Check(modes_.Leave(output_->LeaveSequence(write_error_ != 0)));
 }
 
-std::string TerminalBackend::LeaveHere() const {
-  return LeaveBytes(exit_row_ + row_offset_, terminal_rows_);
-}
-
-void TerminalBackend::Write(std::string_view bytes) {
-  Check(WriteAll(out_fd_, bytes));
-  bytes_written_ += bytes.size();
+void TerminalBackend::UpdateOutput() {
+  if (!finished_) Check(output_->Show(screen_));
 }
 
 void TerminalBackend::Check(SystemStatus written) {
@@ -115,98 +89,11 @@ void TerminalBackend::ThrowIfTerminalGone() const {
   if (input_closed_ && input_is_terminal_ && !finishing_) throw console::InputClosed();
 }
 
-void TerminalBackend::CheckSize() {
-  winsize size{};
-  bool was_small = too_small_;
-  int column_offset = 0;
-  int row_offset = 0;
-  if (::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    terminal_rows_ = size.ws_row;
-    terminal_columns_ = size.ws_col;
-    too_small_ = terminal_rows_ < kRows || terminal_columns_ < kColumns;
-    presenter_.SetTerminalSize(terminal_columns_, terminal_rows_);
-    if (!too_small_) {
-      // A larger window shows the screen in its middle.
-      column_offset = (terminal_columns_ - kColumns) / 2;
-      row_offset = (terminal_rows_ - kRows) / 2;
-    }
-  } else {
-    // Size unknown (some serial lines): assume the screen fits.
-    too_small_ = false;
-  }
-  if (row_offset != row_offset_ || column_offset != column_offset_) {
-    row_offset_ = row_offset;
-    column_offset_ = column_offset;
-    presenter_.SetOrigin(column_offset, row_offset);
-  }
-  // Where a signal's end leaves the cursor depends on the height and on
-  // where the screen stands.
-  if (exit_row_ > 0) modes_.SetSignalLeaveBytes(LeaveHere());
-  if (too_small_ || was_small) {
-    notice_shown_ = false;
-    presenter_.Invalidate();
-  }
-}
-
 void TerminalBackend::ServiceEvents() {
   TerminalEvents events = modes_.TakeEvents();
   if (!events.resumed && !events.resized) return;
-  if (finished_ || !output_is_terminal_) {
-    if (events.resumed) modes_.Reenter();
-    return;
-  }
-  if (events.resumed) {
-    modes_.Reenter();
-    // The stop restored the terminal's modes; whatever the shell printed
-    // meanwhile is painted over.
-    prefix_ = kEnterModes;
-  }
-  CheckSize();
-  presenter_.Invalidate();
-  notice_shown_ = false;
-  Present();
-}
-
-void TerminalBackend::Present() {
-  if (finished_) return;
-  if (!output_is_terminal_) {
-    if (teletype_) Check(teletype_writer_.Follow(screen_));
-    return;
-  }
-  last_present_ms_ = NowMs();
-  presented_revision_ = screen_.revision();
-  if (too_small_) {
-    if (notice_shown_) return;
-    frame_ = prefix_;
-    prefix_.clear();
-    frame_ += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
-    frame_ += charset_->FromUtf8("Увеличьте окно терминала до 80x25 (сейчас " +
-                                 std::to_string(terminal_columns_) + "x" +
-                                 std::to_string(terminal_rows_) + ")");
-    if (exit_row_ == 0) {
-      // The notice is the first thing drawn, modes and all: every end must
-      // undo them, leaving the cursor on the line below the notice.
-      exit_row_ = 2;
-      modes_.SetSignalLeaveBytes(LeaveHere());
-    }
-    Write(frame_);
-    notice_shown_ = true;
-    // The screen is painted whole once the window is large enough again.
-    presenter_.Invalidate();
-    return;
-  }
-  frame_ = prefix_;
-  prefix_.clear();
-  presenter_.Frame(screen_, frame_);
-  if (frame_.empty()) return;
-  int exit_row = LastUsedRow(screen_);
-  if (screen_.cursor_visible() && screen_.cursor_row() > exit_row) exit_row = screen_.cursor_row();
-  exit_row += 1;
-  if (exit_row != exit_row_) {
-    exit_row_ = exit_row;
-    modes_.SetSignalLeaveBytes(LeaveHere());
-  }
-  Write(frame_);
+  if (events.resumed) modes_.Reenter();
+  if (!finished_) Check(output_->AfterEvents(screen_, events));
 }
 
 void TerminalBackend::TakeDecoded() {
@@ -264,37 +151,23 @@ bool TerminalBackend::KeyWaiting() {
     decoder_.Tick(input_closed_ ? now + kLongAfterMs : now, decoded_);
     TakeDecoded();
   }
-  if (output_is_terminal_) {
-    PresentWhenDue(now);
-  } else {
-    KeepSignalPage();
-  }
+  if (!finished_) Check(output_->Poll(screen_, now));
   return !keys_.empty();
-}
-
-void TerminalBackend::PresentWhenDue(std::int64_t now_ms) {
-  if (output_is_terminal_ && now_ms - last_present_ms_ >= kPollingFrameMs &&
-      screen_.revision() != presented_revision_) {
-    Present();
-  }
 }
 
 void TerminalBackend::Show() {
   ServiceEvents();
-  KeepSignalPage();
-  Present();
+  UpdateOutput();
 }
 
-bool TerminalBackend::FrameDue() {
-  return !output_is_terminal_ || NowMs() - last_present_ms_ >= kPollingFrameMs;
-}
+bool TerminalBackend::FrameDue() { return output_->FrameDue(); }
 
 void TerminalBackend::Refresh() {
   // A walk calls this after every step, about a million times a second: a
   // look at two flags and the clock (vDSO), no system call until a frame is
   // due.
   if (modes_.EventsPending()) ServiceEvents();
-  PresentWhenDue(NowMs());
+  if (!finished_) Check(output_->Poll(screen_, NowMs()));
 }
 
 int TerminalBackend::ReadKey() {
@@ -314,8 +187,7 @@ int TerminalBackend::ReadKey() {
     TakeDecoded();
     if (!keys_.empty()) continue;
     if (input_closed_) throw console::InputClosed();
-    KeepSignalPage();
-    Present();
+    UpdateOutput();
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {modes_.wake_fd(), POLLIN, 0}};
     int ready = ::poll(fds, 2, decoder_.PendingTimeoutMs(now));
     if (ready <= 0) continue;  // timeout (the decoder's) or a signal
@@ -339,9 +211,9 @@ void TerminalBackend::ToneOff() {
 
 void TerminalBackend::HoldWhileTooSmall() {
   const int wake_fd = modes_.wake_fd();
-  if (!too_small_ || finished_ || wake_fd < 0) return;
+  if (!output_->too_small() || finished_ || wake_fd < 0) return;
   if (speaker_ != nullptr && tone_hertz_ != 0) speaker_->ToneOff();
-  while (too_small_) {
+  while (output_->too_small()) {
     // A resize wakes this; the next frame is the whole screen or the notice
     // with the new size. A terminal that hangs up ends the hold, as it ends
     // a wait (its keys wait meanwhile).
@@ -359,8 +231,7 @@ void TerminalBackend::HoldWhileTooSmall() {
 void TerminalBackend::Wait(int ms) {
   ThrowIfTerminalGone();
   ServiceEvents();
-  KeepSignalPage();
-  Present();
+  UpdateOutput();
   if (ms <= 0) return;
   // An animation or a pause behind the size notice would run on unseen.
   HoldWhileTooSmall();
@@ -395,21 +266,7 @@ console::TimeOfDay TerminalBackend::Now() {
 }
 
 void TerminalBackend::BeforeClear() {
-  if (output_is_terminal_ || finished_) return;
-  // The page goes out now; a signal before the next one is kept writes none.
-  modes_.SetSignalPage("");
-  signal_page_revision_ = ~std::uint64_t{0};
-  Check(teletype_ ? teletype_writer_.EndPage(screen_) : page_writer_.Page(screen_));
-}
-
-void TerminalBackend::KeepSignalPage() {
-  // Running text has gone out already: a signal has nothing left to write.
-  if (output_is_terminal_ || teletype_ || finished_ ||
-      screen_.revision() == signal_page_revision_) {
-    return;
-  }
-  signal_page_revision_ = screen_.revision();
-  modes_.SetSignalPage(page_writer_.PendingPage(screen_));
+  if (!finished_) Check(output_->BeforeClear(screen_));
 }
 
 }  // namespace terminal

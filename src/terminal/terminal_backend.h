@@ -2,21 +2,24 @@
 // descriptor, the Screen model presented on another, the speaker, waits on
 // the monotonic clock and the local time of day.
 //
+// The screen goes to one of three outputs (screen_output.h), chosen at start.
 // When the output is a terminal that takes control sequences, a diffing
 // presenter draws the Screen (in the middle of a larger window): before every
 // wait, before every blocking key read, when asked to show it, and at most
 // every 16 ms while keys are only polled or the display refreshed. While the
 // window is too small for the screen, a notice stands in its place and waits
-// hold until the window is large enough again. When the output is not a
-// terminal that takes control sequences (a file, a pipe, TERM=dumb), none is
-// written: each screen goes out as plain text when it is cleared and when the
-// program ends, or, while a person types at the keyboard, as running text
-// that shows each prompt and keystroke when they happen.
+// hold until the window is large enough again (presenter_output.h). When the
+// output is not a terminal that takes control sequences (a file, a pipe,
+// TERM=dumb), none is written: each screen goes out as plain text when it is
+// cleared and when the program ends, or, while a person types at the
+// keyboard, as running text that shows each prompt and keystroke when they
+// happen (text_outputs.h).
 #ifndef SPIRAL_TERMINAL_TERMINAL_BACKEND_H_
 #define SPIRAL_TERMINAL_TERMINAL_BACKEND_H_
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,12 +28,11 @@
 #include "console/screen_model.h"
 #include "terminal/key_decoder.h"
 #include "terminal/monotonic_clock.h"
+#include "terminal/screen_output.h"
 #include "terminal/speaker.h"
 #include "terminal/system_status.h"
-#include "terminal/teletype_writer.h"
 #include "terminal/terminal_charset.h"
 #include "terminal/terminal_modes.h"
-#include "terminal/terminal_page_writer.h"
 #include "terminal/terminal_presenter.h"
 
 namespace terminal {
@@ -113,30 +115,21 @@ class TerminalBackend : public console::ConsoleBackend {
   bool FrameDue() override;
 
   // Bytes written to the output so far (frames and modes).
-  std::uint64_t bytes_written() const { return bytes_written_; }
+  std::uint64_t bytes_written() const { return output_->bytes_written(); }
 
  private:
   std::int64_t NowMs() const { return clock_.NowNs() / 1'000'000; }
   // Reacts to signals: resumed (modes again, repaint), resized (repaint or
   // the size notice).
   void ServiceEvents();
-  // Draws what changed, or the size notice; one write.
-  void Present();
-  // Present, when something changed and the last frame is 16 ms old.
-  void PresentWhenDue(std::int64_t now_ms);
-  // Into a file or a pipe: hands the page in progress to the signal
-  // handlers when the screen has changed since the last time.
-  void KeepSignalPage();
+  // The output up to date with the screen, until the end.
+  void UpdateOutput();
   // Returns once the window is large enough for the screen (at once when it
   // is); a tone sounding meanwhile pauses with the show.
   void HoldWhileTooSmall();
   // Reads what the keyboard has (after poll said so) into the key queue.
   void ReadInput(std::int64_t now_ms);
   void TakeDecoded();
-  void CheckSize();
-  // The modes undone and the cursor below the screen, where it stands now.
-  std::string LeaveHere() const;
-  void Write(std::string_view bytes);
   // Notes a failed write; returns quietly when the write was part of the end
   // (Finish), throws otherwise (InputClosed for a terminal that hung up,
   // OutputFailed for any other failure).
@@ -146,43 +139,23 @@ class TerminalBackend : public console::ConsoleBackend {
 
   const console::Screen& screen_;
   int in_fd_;
-  int out_fd_;
   Speaker* speaker_;
-  const TerminalCharset* charset_;
   const MonotonicClock& clock_;
-  // The output is a terminal that takes control sequences: the presenter
-  // draws. Otherwise the text goes out through the teletype writer while a
-  // person types at a terminal, and as pages when the input is not one.
+  // The output is a terminal that takes control sequences (the presenter
+  // draws), where a failed write with EIO means the terminal hung up.
   bool output_is_terminal_;
   bool input_is_terminal_;
-  bool teletype_;
   TerminalModes modes_;
-  TerminalPresenter presenter_;
-  TerminalPageWriter page_writer_;
-  TeletypeWriter teletype_writer_;
+  std::unique_ptr<ScreenOutput> output_;
   KeyDecoder decoder_;
   std::vector<int> decoded_;
   std::deque<int> keys_;
   bool input_closed_ = false;
   bool finishing_ = false;
-  int tone_hertz_ = 0;  // the tone sounding, 0 for none
-  std::uint64_t signal_page_revision_ = ~std::uint64_t{0};
   bool finished_ = false;
+  int tone_hertz_ = 0;  // the tone sounding, 0 for none
   int write_error_ = 0;
-  // Output state.
-  std::string frame_;
-  std::string prefix_;  // mode bytes that go out with the next frame
-  bool too_small_ = false;
-  bool notice_shown_ = false;
-  int terminal_rows_ = console::kRows;
-  int terminal_columns_ = console::kColumns;
-  int exit_row_ = 0;    // screen row (1-based) for the cursor at the end; 0: none
-  int row_offset_ = 0;  // rows above the screen in a taller window
-  int column_offset_ = 0;
-  std::int64_t last_present_ms_ = 0;
   std::int64_t next_input_poll_ns_ = 0;  // KeyWaiting polls again from here
-  std::uint64_t presented_revision_ = ~std::uint64_t{0};
-  std::uint64_t bytes_written_ = 0;
 };
 
 }  // namespace terminal
