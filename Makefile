@@ -30,7 +30,7 @@ build-all: deps-test
 	cmake --preset release -DSPIRAL_TESTS=ON -DSPIRAL_BENCH=ON -DSPIRAL_WERROR=ON >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-# Every suite: the program first, the terminal tests on it while the rest of
+# Every suite: the program first, the whole-program tests on it while the rest of
 # both builds goes on, each tree's unit tests once it is built, and the audio
 # test alone at the end (scripts/run-tests.sh says why in that order).
 test: deps-test

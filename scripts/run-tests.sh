@@ -3,11 +3,11 @@
 #   1. Both trees are configured side by side.
 #   2. The program is built first (with the manual pages its package holds),
 #      while the sanitizer build starts at a lower priority.
-#   3. The terminal tests start on the program at once: they spend most of
+#   3. The whole-program tests start on it at once: they spend most of
 #      their time waiting on its own animations. Meanwhile the rest of the
 #      release build goes on at a lower priority still: both builds leave
-#      the terminal tests their timing, and the sanitizer build, whose suite
-#      is the longer one (a test of about 20 s), ends first.
+#      the whole-program tests their timing, and the sanitizer build, whose
+#      suite is the longer one (a test of about 20 s), ends first.
 #   4. Each tree's unit tests start as soon as it is built: the release
 #      build's with the fuzz tests, and the sanitizer build's.
 #   5. The audio test keeps time to a millisecond, so it runs last, alone.
@@ -44,29 +44,29 @@ cmake --build --preset release -j "$jobs" --target spiral || {
 }
 # A test directory of their own, so that their records in Testing/ do not
 # mix with the unit tests' that run beside them.
-ctest --test-dir "$release/tests" -L terminal -j "$jobs" --output-on-failure \
-  >"$release/terminal.log" 2>&1 &
-terminal=$!
+ctest --test-dir "$release/tests" -L e2e -j "$jobs" --output-on-failure \
+  >"$release/e2e.log" 2>&1 &
+e2e=$!
 
 # The rest of the release build, its unit and fuzz tests; the exit code goes to
 # build/release/code.
 rm -f "$release/ctest.log" "$release/code"
 {
   nice -n 15 cmake --build --preset release -j "$half" &&
-    ctest --preset release -j "$jobs" -LE 'audio|terminal' >"$release/ctest.log" 2>&1
+    ctest --preset release -j "$jobs" -LE 'audio|e2e' >"$release/ctest.log" 2>&1
   echo $? >"$release/code"
 } &
 unit=$!
 
-wait "$terminal"
-terminal_code=$?
+wait "$e2e"
+e2e_code=$?
 wait "$unit" "$sanitized"
 
 report() {  # report <title> <log>
   echo "== $1:"
   if [[ -f $2 ]]; then cat "$2"; else echo "(not run: the build failed)"; fi
 }
-report "the terminal tests" "$release/terminal.log"
+report "the whole-program tests" "$release/e2e.log"
 report "the release build's unit and fuzz tests" "$release/ctest.log"
 report "the sanitizer build's unit tests" "$asan/ctest.log"
 echo "== the audio test, alone:"
@@ -78,5 +78,5 @@ else
   audio_code=1
 fi
 
-test "$terminal_code" -eq 0 && test "$(cat "$release/code")" -eq 0 &&
+test "$e2e_code" -eq 0 && test "$(cat "$release/code")" -eq 0 &&
   test "$(cat "$asan/code")" -eq 0 && test "$audio_code" -eq 0
