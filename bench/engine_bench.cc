@@ -6,7 +6,13 @@
 // number of Objective evaluations as each search of today's engine along the
 // scanned interval. The table at the end gives today / baseline (the
 // reference) per case and search / evaluations per function.
+//
+// Beside them, today's engine alone on function 2 with x1 from -1e6 to 1e6,
+// whose time goes into walks of millions of steps, with a host whose keyboard
+// reads the monotonic clock at every look, as the terminal's does: the cost
+// of a walk that polls the keyboard.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -34,6 +40,17 @@ class QuietHost : public engine::SearchHost {
   bool KeyWaiting() override { return false; }
   void FlushKeyboard() override {}
   void ReportProgress(const engine::ProgressReport&) override {}
+};
+
+// No key ever, found out as the terminal finds it: by a look at the clock.
+class ClockedHost : public QuietHost {
+ public:
+  bool KeyWaiting() override {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    benchmark::DoNotOptimize(now);
+    return false;
+  }
 };
 
 // The searches timed: the defaults of each function, and function 1 from a
@@ -82,8 +99,9 @@ std::uint64_t CountedSearch(const engine::ParameterTable& table, int function,
 }
 
 // Today's engine as the program runs it.
+template <typename Host = QuietHost>
 void TodaysSearch(const engine::ParameterTable& table, int function, engine::SearchState& state) {
-  QuietHost host;
+  Host host;
   state = engine::SearchState();
   state.FunctionChoice = static_cast<std::uint8_t>(function);
   engine::SearchContext context{table, state, host, false};
@@ -147,6 +165,20 @@ void BM_Evaluations(benchmark::State& bench, Workload w) {
   bench.counters["evaluations"] = static_cast<double>(evaluations);
 }
 
+// Function 2 over x1 from -1e6 to 1e6: 5,738,578 walk steps, most of them
+// past the 2^20th step of their walk.
+void BM_LongWalks(benchmark::State& bench) {
+  engine::ParameterTable table = engine::DefaultParameterTable();
+  table.row(1).first = engine::Real::Constant(-1e6L);
+  table.row(1).second = engine::Real::Constant(1e6L);
+  engine::SearchState state;
+  for (auto _ : bench) {
+    TodaysSearch<ClockedHost>(table, 2, state);
+    benchmark::DoNotOptimize(state);
+  }
+  bench.counters["iterations_of_descent"] = state.IterationCount;
+}
+
 // Prints the usual table, then today / baseline per workload and search time
 // / evaluation time per function, from the fastest of the repetitions (the
 // one least disturbed by other load), with the evaluations of both engines.
@@ -181,6 +213,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%s: search / its evaluations = %.3f (fastest CPU times)\n", w.label,
                   search->second / bare->second);
     }
+    auto walks = times_.find("BM_LongWalks/function:2");
+    if (walks != times_.end())
+      std::printf("long walks, function 2: %.1f ms (fastest CPU time)\n", walks->second);
   }
 
  private:
@@ -211,6 +246,11 @@ int main(int argc, char** argv) {
           ->ComputeStatistics("min", Fastest)
           ->DisplayAggregatesOnly(true);
   }
+  benchmark::RegisterBenchmark("BM_LongWalks/function:2", BM_LongWalks)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ComputeStatistics("min", Fastest)
+      ->DisplayAggregatesOnly(true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

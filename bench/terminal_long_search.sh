@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The cost of the live panel: one search of millions of scan steps (function 2,
-# x1 from -1e6 to 1e6, everything else default) at a tmux terminal of 80x25,
-# in the effects mode (the panel drawn every 16 ms) and in the plain mode
-# (a silent search), each timed by the program's own clock: the panel's
-# "Время поиска" and the report's "время". Prints one line per run and the
-# medians with their ratio.
-# Usage: terminal_long_search.sh <path to spiral> [runs]
+# The cost of the live panel: two long searches (x1 from -1e6 to 1e6,
+# everything else default) at a tmux terminal of 80x25: function 1, whose
+# time goes into millions of scan steps, and function 2, whose time goes into
+# walks of millions of steps. Each runs in the effects mode (the panel drawn
+# every 16 ms) and in the plain mode (a silent search), timed by the
+# program's own clock: the panel's "Время поиска" and the report's "время".
+# Prints one line per run and, per function, the medians with their ratio.
+# Usage: terminal_long_search.sh <path to spiral> [runs] [functions, "1 2"]
 set -eu
 spiral=$(realpath "$1")
 runs=${2:-3}
+functions=${3:-1 2}
 socket="spiral-long-$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
 
@@ -32,11 +34,13 @@ to_ms() { sed -E 's/([0-9]+)h:/\1 /; s/([0-9]+)m:([0-9]+)s:([0-9]+)ms/\1 \2 \3/'
   awk 'NF == 4 { print (($1 * 60 + $2) * 60 + $3) * 1000 + $4 * 10 }
        NF == 3 { print ($1 * 60 + $2) * 1000 + $3 * 10 }'; }
 
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+for function in $functions; do
 plain_ms=() effects_ms=()
 for run in $(seq "$runs"); do
   t new-session -d -x 80 -y 25 "'$spiral' nocool; sleep 600"
   wait_for 'Ваш выбор'
-  for answer in 2 -1000000 1000000 -10 10 -10 10 0.5 0.00001; do
+  for answer in "$function" -1000000 1000000 -10 10 -10 10 0.5 0.00001; do
     t send-keys -l -- "$answer"
     t send-keys Enter
     sleep 0.2
@@ -49,8 +53,10 @@ for run in $(seq "$runs"); do
   t new-session -d -x 80 -y 25 "'$spiral'; sleep 600"
   wait_for 'Выберите функцию'
   sleep 1.5
-  t send-keys Down
-  sleep 1.2
+  if ((function == 2)); then
+    t send-keys Down
+    sleep 1.2
+  fi
   t send-keys Enter
   for answers in "-1000000 1000000" "Enter Enter" "Enter Enter" "Enter Enter"; do
     wait_field
@@ -71,10 +77,10 @@ for run in $(seq "$runs"); do
   shown=$(grep -oE '[0-9]+h:[0-9]+m:[0-9]+s:[0-9]+ms' <<<"$previous")
   effects_ms+=("$(to_ms "$shown")")
   t kill-server; sleep 0.5
-  echo "run $run: plain ${plain_ms[-1]} ms, effects ${effects_ms[-1]} ms"
+  echo "function $function, run $run: plain ${plain_ms[-1]} ms, effects ${effects_ms[-1]} ms"
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 plain=$(median "${plain_ms[@]}")
 effects=$(median "${effects_ms[@]}")
-awk -v p="$plain" -v e="$effects" 'BEGIN {
-  printf "long search at tmux: plain %d ms, effects %d ms (medians), effects / plain = %.2f\n", p, e, e / p }'
+awk -v f="$function" -v p="$plain" -v e="$effects" 'BEGIN {
+  printf "long search of function %d at tmux: plain %d ms, effects %d ms (medians), effects / plain = %.2f\n", f, p, e, e / p }'
+done
