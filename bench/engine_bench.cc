@@ -10,7 +10,8 @@
 // Beside them, today's engine alone on function 2 with x1 from -1e6 to 1e6,
 // whose time goes into walks of millions of steps, with a host whose keyboard
 // reads the monotonic clock at every look, as the terminal's does: the cost
-// of a walk that polls the keyboard.
+// of a walk that polls the keyboard; and the same with progress reported as
+// the live panel takes it.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -99,9 +100,8 @@ std::uint64_t CountedSearch(const engine::ParameterTable& table, int function,
 }
 
 // Today's engine as the program runs it.
-template <typename Host = QuietHost>
 void TodaysSearch(const engine::ParameterTable& table, int function, engine::SearchState& state) {
-  Host host;
+  QuietHost host;
   state = engine::SearchState();
   state.FunctionChoice = static_cast<std::uint8_t>(function);
   engine::SearchContext context{table, state, host, false};
@@ -165,15 +165,41 @@ void BM_Evaluations(benchmark::State& bench, Workload w) {
   bench.counters["evaluations"] = static_cast<double>(evaluations);
 }
 
+// With progress reported, as the live panel takes it: asked every 64 steps
+// whether a frame is due (a look at the clock), a report every 16 ms.
+class PanelHost : public ClockedHost {
+ public:
+  bool ProgressDue() override {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ms = now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
+    if (ms - last_ms_ < 16) return false;
+    last_ms_ = ms;
+    return true;
+  }
+  std::uint32_t ProgressStride() override { return 64; }
+  void ReportProgress(const engine::ProgressReport& report) override {
+    benchmark::DoNotOptimize(report);
+  }
+
+ private:
+  long long last_ms_ = 0;
+};
+
 // Function 2 over x1 from -1e6 to 1e6: 5,738,578 walk steps, most of them
-// past the 2^20th step of their walk.
+// past the 2^20th step of their walk; unshown (the plain mode), or shown.
+template <bool kShown>
 void BM_LongWalks(benchmark::State& bench) {
   engine::ParameterTable table = engine::DefaultParameterTable();
   table.row(1).first = engine::Real::Constant(-1e6L);
   table.row(1).second = engine::Real::Constant(1e6L);
   engine::SearchState state;
   for (auto _ : bench) {
-    TodaysSearch<ClockedHost>(table, 2, state);
+    PanelHost host;
+    state = engine::SearchState();
+    state.FunctionChoice = 2;
+    engine::SearchContext context{table, state, host, kShown};
+    engine::RunSearch(context);
     benchmark::DoNotOptimize(state);
   }
   bench.counters["iterations_of_descent"] = state.IterationCount;
@@ -214,8 +240,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   search->second / bare->second);
     }
     auto walks = times_.find("BM_LongWalks/function:2");
-    if (walks != times_.end())
-      std::printf("long walks, function 2: %.1f ms (fastest CPU time)\n", walks->second);
+    auto shown = times_.find("BM_LongWalks/function:2/shown");
+    if (walks != times_.end() && shown != times_.end()) {
+      std::printf("long walks, function 2: %.1f ms, shown %.1f ms: shown / unshown = %.3f "
+                  "(fastest CPU times)\n",
+                  walks->second, shown->second, shown->second / walks->second);
+    }
   }
 
  private:
@@ -246,11 +276,12 @@ int main(int argc, char** argv) {
           ->ComputeStatistics("min", Fastest)
           ->DisplayAggregatesOnly(true);
   }
-  benchmark::RegisterBenchmark("BM_LongWalks/function:2", BM_LongWalks)
-      ->Unit(benchmark::kMillisecond)
-      ->Repetitions(5)
-      ->ComputeStatistics("min", Fastest)
-      ->DisplayAggregatesOnly(true);
+  for (auto* b : {benchmark::RegisterBenchmark("BM_LongWalks/function:2", BM_LongWalks<false>),
+                  benchmark::RegisterBenchmark("BM_LongWalks/function:2/shown", BM_LongWalks<true>)})
+    b->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", Fastest)
+        ->DisplayAggregatesOnly(true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

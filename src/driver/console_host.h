@@ -4,6 +4,7 @@
 #define SPIRAL_DRIVER_CONSOLE_HOST_H_
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "console/console.h"
@@ -14,12 +15,13 @@
 namespace driver {
 
 // The engine's keyboard is the console's. With the panel (effects mode) its
-// progress goes there, and from there to the display: a walk reports every
-// step but polls no key for its first 2^20 steps, and the panel must live
-// meanwhile. The engine reports millions of times a second and a frame goes
-// out every 16 ms, so the panel is drawn only when a frame is due, from the
-// latest report; the last report of a run is drawn when the run has ended
-// (ShowLastReport). Without the panel (plain mode) progress goes nowhere.
+// progress goes there, and from there to the display: a walk polls no key
+// for its first 2^20 steps, and the panel must live meanwhile. The engine
+// makes millions of steps a second and a frame goes out every 16 ms, so the
+// engine asks whether a frame is due every kStepsBetweenLooks steps and
+// builds a report only then; the last report of a run, which comes whether
+// a frame is due or not, is drawn when the run has ended (ShowLastReport).
+// Without the panel (plain mode) progress goes nowhere.
 class ConsoleSearchHost : public engine::SearchHost {
  public:
   ConsoleSearchHost(console::Console& console, bool with_panel)
@@ -27,8 +29,13 @@ class ConsoleSearchHost : public engine::SearchHost {
   bool KeyWaiting() override { return console_.KeyWaiting(); }
   void FlushKeyboard() override { console_.FlushKeyboard(); }
   void ReportProgress(const engine::ProgressReport& report) override;
+  bool ProgressDue() override { return with_panel_ && console_.FrameDue(); }
+  // A few microseconds of steps: the clock is read once in them.
+  std::uint32_t ProgressStride() override { return kStepsBetweenLooks; }
   // The panel as the last report of the search left it.
   void ShowLastReport();
+
+  static constexpr std::uint32_t kStepsBetweenLooks = 64;
 
  private:
   console::Console& console_;

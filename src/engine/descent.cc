@@ -1,5 +1,6 @@
 #include "engine/descent.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -20,9 +21,12 @@ Extended Shown(Extended x) {
 }
 
 // A walk that has taken this many steps (about half a second) may go on for
-// days; from then on it polls the keyboard before every step, as the scan
-// does, so that a key can end it. Shorter walks never look.
+// days; from then on it polls the keyboard before every kWalkPollStride-th
+// step, so that a key can end it. Shorter walks never look. A look at every
+// step would cost a fifth of such a walk (the terminal reads the clock at
+// each); sixteen steps take a few microseconds.
 constexpr std::uint32_t kQuietWalkSteps = 1u << 20;
+constexpr std::uint32_t kWalkPollStride = 16;
 
 // F_k(t) for function N and coordinate K, with what it reads held as doubles:
 // a real is a double exactly (40 significant bits, binary exponents
@@ -256,10 +260,9 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
   SearchObserver* const observer = context_.observer;
   if (observer) observer->WalkStarted(v, s.Increment);
   while (Extended{v} + along.step > v && std::fabs(Extended{s.Increment}) > quarter) {
-    if (quiet_steps < kQuietWalkSteps) {
-      ++quiet_steps;
-    } else if (context_.host.KeyWaiting()) {
-      return RunOutcome::kInterrupted;  // no candidate: the walk did not end
+    if (++quiet_steps == kQuietWalkSteps + kWalkPollStride) {
+      quiet_steps = kQuietWalkSteps;
+      if (context_.host.KeyWaiting()) return RunOutcome::kInterrupted;  // no candidate
     }
     const Extended h = s.Increment;
     const Extended at_v = at(v);
@@ -290,7 +293,7 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
       cycle_length = 0;
     }
     if (observer) observer->WalkStepped(v, s.Increment);
-    if (context_.report_progress) Report(v);
+    if (context_.report_progress) Stepped(v);
     s.IterationCount = WrappingIncrement(s.IterationCount);
   }
   if (observer) observer->WalkEnded(v);
@@ -340,11 +343,19 @@ CandidateVerdict Descent::Judge(F& along, Real v, std::optional<Extended> known_
 RunOutcome Descent::Scan(Real start) {
   if (const RunOutcome chosen = ChooseScanStep(); chosen != RunOutcome::kCompleted) return chosen;
   context_.host.FlushKeyboard();
+  if (context_.report_progress) {
+    progress_stride_ = std::max<std::uint32_t>(context_.host.ProgressStride(), 1);
+    steps_to_ask_ = progress_stride_;
+  }
+  RunOutcome outcome;
   if (context_.observer) {
     context_.observer->RunStarted(context_.state, start);
-    return WithAlong([&](auto& along) { return ScanFrom<true>(along, start); });
+    outcome = WithAlong([&](auto& along) { return ScanFrom<true>(along, start); });
+  } else {
+    outcome = WithAlong([&](auto& along) { return ScanFrom<false>(along, start); });
   }
-  return WithAlong([&](auto& along) { return ScanFrom<false>(along, start); });
+  if (context_.report_progress) ReportLastStep();
+  return outcome;
 }
 
 template <bool kObserved, typename F>
@@ -356,18 +367,17 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
   // computed them; watched, F_k(a) is in the batch.
   int sign = kUnknownSign;
   Extended at_a = 0;
-  // Shown, the scan asks the keyboard at every position. Unshown (the plain
-  // mode, traced or not), a call at every position would cost a third of
-  // function 2's search (the extended values in registers are spilled around
-  // it), so it asks at every kUnshownPollStride-th position and before every
-  // walk: a key that would have ended the loop at a position ends it a few
-  // positions on, before any walk could change the state, so the outcome is
-  // the same, and the delay is a few hundred nanoseconds.
-  const bool ask_every_position = context_.report_progress;
+  // A call at every position would cost a third of function 2's search (the
+  // extended values in registers are spilled around it), and shown a tenth
+  // more (the terminal reads the clock), so the scan asks at every
+  // kScanPollStride-th position and before every walk: a key that would
+  // have ended the loop at a position ends it a few positions on, before any
+  // walk could change the state, so the outcome is the same, and the delay
+  // is a few hundred nanoseconds.
   std::uint32_t unasked = 0;  // positions passed since the keyboard was asked
   for (;;) {
     if (a > along.limit) break;
-    const bool asked = ask_every_position || ++unasked == kUnshownPollStride;
+    const bool asked = ++unasked == kScanPollStride;
     if (asked) {
       unasked = 0;
       if (host.KeyWaiting()) break;
@@ -421,26 +431,47 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
       return RunOutcome::kScanStalled;
     }
     a = next;
-    if (context_.report_progress) Report(a);
+    if (context_.report_progress) Stepped(a);
   }
   if constexpr (kObserved) batch.Flush();
   return host.KeyWaiting() ? RunOutcome::kInterrupted : RunOutcome::kCompleted;
 }
 
-void Descent::Report(Extended value) {
+inline void Descent::Stepped(Extended value) {
+  const SearchState& s = context_.state;
+  if (--steps_to_ask_ == 0) {
+    steps_to_ask_ = progress_stride_;
+    if (context_.host.ProgressDue()) {
+      context_.host.ReportProgress(ReportOf(value, s.Increment, s.CurrentPoint, s.IterationCount));
+      last_step_unreported_ = false;
+      return;
+    }
+  }
+  unreported_ = {value, s.Increment, s.CurrentPoint, s.IterationCount};
+  last_step_unreported_ = true;
+}
+
+void Descent::ReportLastStep() {
+  if (!last_step_unreported_) return;
+  last_step_unreported_ = false;
+  const UnreportedStep& u = unreported_;
+  context_.host.ReportProgress(ReportOf(u.value, u.increment, u.point, u.iterations));
+}
+
+ProgressReport Descent::ReportOf(Extended value, Real increment, const std::array<Real, 3>& point,
+                                 std::int32_t iterations) const {
   const SearchState& s = context_.state;
   ProgressReport report;
   report.value = Shown(value);
-  report.increment = s.Increment;
-  report.x1 = s.CurrentPoint[0];
-  report.x2 = s.CurrentPoint[1];
-  report.x3 = s.CurrentPoint[2];
-  report.y = Shown(Objective(s.FunctionChoice, s.CurrentPoint[0], s.CurrentPoint[1],
-                             s.CurrentPoint[2], s.Tolerance));
+  report.increment = increment;
+  report.x1 = point[0];
+  report.x2 = point[1];
+  report.x3 = point[2];
+  report.y = Shown(Objective(s.FunctionChoice, point[0], point[1], point[2], s.Tolerance));
   report.start = s.SearchStart;
   report.coordinate = s.Coordinate;
-  report.iterations = s.IterationCount;
-  context_.host.ReportProgress(report);
+  report.iterations = iterations;
+  return report;
 }
 
 }  // namespace engine

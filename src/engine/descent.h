@@ -17,11 +17,13 @@
 #ifndef SPIRAL_ENGINE_DESCENT_H_
 #define SPIRAL_ENGINE_DESCENT_H_
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "engine/real.h"
 #include "engine/scan.h"
+#include "engine/search_host.h"
 #include "engine/search_observer.h"
 
 namespace engine {
@@ -51,13 +53,13 @@ class Descent {
   // of a hundredth of the initial step and steps towards larger values while
   // the increment exceeds e/4, reporting each step (when progress is
   // reported) and counting it in IterationCount; then offers its end point
-  // (kCompleted). After 2^20 steps it polls the keyboard before each step: a
-  // waiting key ends it where it stands, offering nothing (kInterrupted, the
-  // key left waiting). kUnstorableValue: the increment or the point cannot be
-  // stored. kWalkCycle: the walk would never end: its point stands still
-  // (the increment above e/4 but too small to move it) and a pair of point
-  // and increment repeats exactly. A point that stands still without a repeat
-  // walks on, however long.
+  // (kCompleted). After 2^20 steps it polls the keyboard before every 16th
+  // step: a waiting key ends it where it stands, offering nothing
+  // (kInterrupted, the key left waiting). kUnstorableValue: the increment or
+  // the point cannot be stored. kWalkCycle: the walk would never end: its
+  // point stands still (the increment above e/4 but too small to move it)
+  // and a pair of point and increment repeats exactly. A point that stands
+  // still without a repeat walks on, however long.
   RunOutcome RefineMinimum(Real v);
 
   // Counts a candidate for coordinate k and takes it as x_k when it is the
@@ -89,12 +91,35 @@ class Descent {
   template <typename Along>
   CandidateVerdict Judge(Along& along, Real v, std::optional<Extended> known_at_v);
 
-  // Makes a progress report with value as the value under examination; value
-  // is shown as its real when it can be stored, else as it is.
-  void Report(Extended value);
+  // After a scan step or walk step with progress reported, value being the
+  // value under examination: reports the step when the host may draw it
+  // (asking at every ProgressStride()-th step), else keeps what the report
+  // would show.
+  void Stepped(Extended value);
+  // At the end of a run: reports its last step if Stepped kept it back.
+  void ReportLastStep();
+  // The progress report of a step: value under examination (shown as its
+  // real when it can be stored, else as it is), with the state's increment,
+  // point and iteration count after that step.
+  ProgressReport ReportOf(Extended value, Real increment, const std::array<Real, 3>& point,
+                          std::int32_t iterations) const;
+
+  // The last step as its report would show it, before that report is built
+  // (y from the point, the value rounded): kept at every step that goes
+  // unreported.
+  struct UnreportedStep {
+    Extended value = 0;
+    Real increment;
+    std::array<Real, 3> point{};
+    std::int32_t iterations = 0;
+  };
 
   SearchContext& context_;
   std::uint64_t evaluations_ = 0;
+  std::uint32_t progress_stride_ = 1;
+  std::uint32_t steps_to_ask_ = 1;  // steps until ProgressDue is asked
+  bool last_step_unreported_ = false;
+  UnreportedStep unreported_;
 };
 
 }  // namespace engine

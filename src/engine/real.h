@@ -3,6 +3,8 @@
 #ifndef SPIRAL_ENGINE_REAL_H_
 #define SPIRAL_ENGINE_REAL_H_
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -26,7 +28,9 @@ class Real {
 
   // Rounds x to 40 significant bits, ties away from zero; magnitudes below
   // 2^-128 become 0. Returns nullopt when x cannot be stored: NaN, infinite,
-  // or a magnitude of 2^127 or more after rounding.
+  // or a magnitude of 2^127 or more after rounding. Inline (see below): a walk
+  // rounds twice a step, and an out-of-line call spills the extended values
+  // that it keeps in registers.
   static std::optional<Real> From(Extended x);
 
   // For constants that are storable by construction (the defaults); a value
@@ -40,6 +44,9 @@ class Real {
 
  private:
   constexpr explicit Real(Extended v) : value_(v) {}
+  // From for zero, denormals, infinities, NaN and magnitudes far outside a
+  // real's range.
+  static std::optional<Real> FromFarOut(Extended x);
   Extended value_ = 0;
 };
 
@@ -47,6 +54,38 @@ class Real {
 inline constexpr Extended kRealOverflow = 170141183460469231731687303715884105728.0L;
 // 2^-128: the smallest magnitude that is not flushed to zero.
 inline constexpr Extended kRealUnderflow = 1.0L / 340282366920938463463374607431768211456.0L;
+
+inline std::optional<Real> Real::From(Extended x) {
+  // The x87 layout: a 64-bit significand with its leading bit explicit, then
+  // the sign and the exponent biased by 16383.
+  unsigned char bytes[sizeof(Extended)] = {};
+  std::memcpy(bytes, &x, 10);
+  std::uint64_t significand = 0;
+  std::uint16_t top = 0;
+  std::memcpy(&significand, bytes, 8);
+  std::memcpy(&top, bytes + 8, 2);
+  int power = (top & 0x7FFF) - 16383;
+  constexpr std::uint64_t kLead = std::uint64_t{1} << 63;
+  // Normal values within a few binades of a real's range; the rest goes the
+  // long way.
+  if ((significand & kLead) == 0 || power < -140 || power > 140) return FromFarOut(x);
+  // Keep the top 40 bits; only the first dropped bit decides (ties away from
+  // zero). A carry out of the 40 bits makes the next power of two.
+  std::uint64_t kept = (significand >> 24) + ((significand >> 23) & 1);
+  if (kept >> 40) {
+    kept >>= 1;
+    ++power;
+  }
+  if (power >= 127) return std::nullopt;
+  if (power < -128) return Real();
+  significand = kept << 24;
+  top = static_cast<std::uint16_t>((top & 0x8000) | (power + 16383));
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &top, 2);
+  Extended rounded;
+  std::memcpy(&rounded, bytes, sizeof rounded);
+  return Real(rounded);
+}
 
 }  // namespace engine
 

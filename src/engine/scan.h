@@ -40,18 +40,19 @@ struct SearchContext {
 
 // Scans coordinate state.Coordinate from start to state.ScanLimit in steps of
 // ScanStep (chosen anew), refining every bracket on the way. Drops waiting
-// keys first, then polls the keyboard before every bracket test, once after
-// the last scan step, and before every step of a walk past its 2^20th; a
+// keys first, then polls the keyboard before every kScanPollStride-th
+// bracket test and before every walk, once after the last scan step, and before every 16th step of a walk past its 2^20th; a
 // waiting key ends the run (kInterrupted) and is left waiting. Reports progress after every scan
 // step and walk step when report_progress is set. On a numeric failure no point is a result;
 // state.Coordinate names the coordinate.
 RunOutcome ScanCoordinate(SearchContext& context, Real start);
 
-// Unshown (report_progress off), a run asks the keyboard at every
-// this-many-th scan position and before every walk instead of at every
-// position: the outcome is the same (no walk starts after a key has arrived)
-// and the call costs a third of function 2's search.
-inline constexpr std::uint32_t kUnshownPollStride = 16;
+// A run asks the keyboard at every this-many-th scan position and before
+// every walk instead of at every position: the outcome is the same (no walk
+// starts after a key has arrived), and a call at every position costs a
+// third of function 2's search unshown, and a tenth more shown (the
+// terminal reads the clock at each).
+inline constexpr std::uint32_t kScanPollStride = 16;
 
 }  // namespace engine
 

@@ -41,8 +41,16 @@ class SearchHost {
   virtual bool KeyWaiting() = 0;
   // Drops every waiting key.
   virtual void FlushKeyboard() = 0;
-  // Called after every scan step and walk step, in effects mode only.
+  // Called with progress reports, in effects mode only: after a scan step or
+  // a walk step when ProgressDue said so, and after the last step of every
+  // run. A host that draws at most one frame in a while lets most steps go
+  // unreported, which spares the engine building their reports.
   virtual void ReportProgress(const ProgressReport& report) = 0;
+  // Whether a report made now could be drawn. Asked after every
+  // ProgressStride()-th step (and with a stride of 1 after every step, as
+  // the defaults do: every step is reported).
+  virtual bool ProgressDue() { return true; }
+  virtual std::uint32_t ProgressStride() { return 1; }
 };
 
 }  // namespace engine

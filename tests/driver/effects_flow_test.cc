@@ -146,10 +146,10 @@ TEST(EffectsFlow, KeyDuringTheSecondRunGoesStraightToTheMenu) {
   f.Key(' ');
   f.Down();
   f.Key(console::kEnter);
-  // The first run polls the keyboard about a thousand times (once per scan
-  // step); the key arrives half-way through the second.
+  // The first run polls the keyboard about 64 times (at every 16th of its
+  // 1000 scan steps); the key arrives half-way through the second.
   f.on_key = [&](std::size_t index) {
-    if (index == 1) f.backend.PressKeyAfterPolls('!', 1500);
+    if (index == 1) f.backend.PressKeyAfterPolls('!', 64 + 32);
   };
 
   EXPECT_EQ(RunSearchCycle(f.state, *f.stages), 0);

@@ -168,8 +168,9 @@ TEST(SearchCycleTest, InterruptionDuringXTwoStartsANewCycle) {
   ProgramState state;
   FakeStages stages;
   stages.input = ReversedDefaults;
-  // x1's run polls 1001 times; the key comes early in x2's run.
-  stages.host.press_at = {1001 + 100};
+  // x1's run polls 64 times (at every 16th of its 1000 scan steps, before
+  // its walk and after its last step); the key comes early in x2's run.
+  stages.host.press_at = {64 + 10};
   stages.after_interruption = {std::nullopt};
   stages.after_search = {7};
   EXPECT_EQ(RunSearchCycle(state, stages), 7);

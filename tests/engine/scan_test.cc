@@ -22,12 +22,13 @@ using testing::Digits;
 using testing::R;
 using testing::Search;
 
-TEST(ScanCoordinateTest, DefaultRunPollsAndReportsOncePerScanStep) {
+TEST(ScanCoordinateTest, DefaultRunReportsEveryScanStepAndPollsEverySixteenth) {
   Search search;
   ASSERT_EQ(search.Run(2), RunOutcome::kCompleted);
   EXPECT_EQ(search.report_counts, (std::array<std::size_t, 3>{1000, 1000, 1000}));
-  // One poll before each of the 1000 bracket tests and one after the loop.
-  EXPECT_EQ(search.host.key_polls, 3 * 1001);
+  // No bracket: one poll before every 16th of the 1000 bracket tests and one
+  // after the loop.
+  EXPECT_EQ(search.host.key_polls, 3 * (1000 / 16 + 1));
   EXPECT_EQ(search.host.flushes, 3);
 }
 
@@ -76,6 +77,77 @@ TEST(ScanCoordinateTest, ReportsCarryScanAndWalkSteps) {
   EXPECT_EQ(after.increment, r[first_walk + 46].increment);
 }
 
+bool SameBits(Extended a, Extended b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+bool SameReport(const ProgressReport& a, const ProgressReport& b) {
+  return SameBits(a.value, b.value) && SameBits(a.increment, b.increment) &&
+         SameBits(a.x1, b.x1) && SameBits(a.x2, b.x2) && SameBits(a.x3, b.x3) &&
+         SameBits(a.y, b.y) && a.coordinate == b.coordinate && a.iterations == b.iterations;
+}
+
+// A host that draws now and then is asked every few steps whether it would;
+// the steps between go unreported, but each report it gets is the report of
+// that step with every step reported, and the last step of every run is
+// reported however the run ended (the walk counts its step after the
+// report, a failure changes the increment after it).
+TEST(ScanCoordinateTest, HostThatDrawsNowAndThenGetsTheStepsItAsksForAndEachRunsLast) {
+  struct Case {
+    const char* name;
+    int function;
+    Extended limits[3][2];
+    Extended step, tolerance;
+    bool key;  // a key waiting from x2's walk on (seen at the next scan step)
+  } cases[] = {
+      {"completed", 1, {{-10, 10}, {-10, 10}, {-10, 10}}, 0.5L, 0.00001L, false},
+      {"interrupted", 1, {{-10, 10}, {-10, 10}, {-10, 10}}, 0.5L, 0.00001L, true},
+      {"increment overflow", 3, {{-3, 3}, {-2, 2}, {-1, 4}}, 0.5L, 0.00001L, false},
+      {"NaN in a walk", 3, {{1.97L, 8.78L}, {-18.02L, 9.29L}, {-1.97L, 10.11L}}, 2, 0.0001L,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reports_with = [&](std::uint32_t stride, std::function<bool()> due) {
+      Search search;
+      for (int k = 1; k <= 3; ++k)
+        search.table.row(k) = {R(c.limits[k - 1][0]), R(c.limits[k - 1][1])};
+      search.table.row(4) = {R(c.step), R(c.tolerance)};
+      search.host.stride = stride;
+      search.host.due = std::move(due);
+      if (c.key) {
+        search.host.key_now = [&s = search.state] {
+          return s.Coordinate == 2 && s.IterationCount >= 60;
+        };
+      }
+      search.Run(c.function);
+      return search.host.reports;
+    };
+    const std::vector<ProgressReport> every = reports_with(1, nullptr);
+    int asked = 0;
+    const std::vector<ProgressReport> some = reports_with(7, [&] { return ++asked % 3 == 0; });
+    ASSERT_FALSE(every.empty());
+    // The last step of each run: the one before the coordinate changes.
+    std::vector<std::size_t> lasts;
+    for (std::size_t i = 0; i < every.size(); ++i)
+      if (i + 1 == every.size() || every[i + 1].coordinate != every[i].coordinate)
+        lasts.push_back(i);
+    // Each report of the host that draws now and then is one of every
+    // step's, in order, and each run's last is among them.
+    std::size_t at = 0;
+    std::size_t lasts_seen = 0;
+    for (const ProgressReport& r : some) {
+      while (at < every.size() && !SameReport(every[at], r)) ++at;
+      ASSERT_LT(at, every.size()) << "a report that no step made";
+      if (std::find(lasts.begin(), lasts.end(), at) != lasts.end()) ++lasts_seen;
+      ++at;
+    }
+    EXPECT_EQ(lasts_seen, lasts.size());
+    EXPECT_TRUE(SameReport(some.back(), every.back()));
+    // Asked at every 7th step, said yes every third time: a step in 21,
+    // and the last of each run.
+    EXPECT_LE(some.size(), every.size() / 21 + lasts.size() + 1);
+  }
+}
+
 TEST(ScanCoordinateTest, ValueBeyondARealIsReportedAsItIs) {
   // Function 3 at (100, 1, 1) is about 1.3e41: shown, not a failure.
   Search search;
@@ -94,31 +166,33 @@ TEST(ScanCoordinateTest, KeyBeforeTheRunIsFlushed) {
   EXPECT_EQ(search.state.IterationCount, support::kFunction1.iterations);
 }
 
-TEST(ScanCoordinateTest, KeyDuringAWalkIsSeenAtTheNextScanStep) {
+TEST(ScanCoordinateTest, KeyDuringAWalkIsSeenWithinSixteenScanSteps) {
   Search search;
   search.host.on_report = [&](const ProgressReport& report) {
     if (report.iterations == 10) search.host.key = true;  // inside x1's walk
   };
   EXPECT_EQ(search.Run(1), RunOutcome::kInterrupted);
   EXPECT_FALSE(search.outcomes[1].has_value());
-  // The walk ran to its end and offered its candidate; then one scan step.
+  // The walk ran to its end and offered its candidate; then a few scan
+  // steps, up to the next poll, and no other walk.
   EXPECT_EQ(search.state.IterationCount, 47);
   EXPECT_EQ(search.state.CandidateCount[0], 1);
   EXPECT_EQ(Digits(search.state.x(1)), support::kFunction1.x[0]);
   const ProgressReport& last = search.host.reports.back();
   EXPECT_EQ(last.iterations, 47);
-  EXPECT_NEAR(last.value, 1.0L, 1e-9L);
+  EXPECT_GT(last.value, 1.0L - 1e-9L);  // the position after the bracket's
+  EXPECT_LT(last.value, 1.0L + kScanPollStride * search.state.ScanStep);
   EXPECT_TRUE(search.host.key);  // not consumed
 }
 
 // A walk from a pole bracket that would take about 10^12 steps (function 2,
-// x2 from -2 to 2): past 2^20 steps it polls the keyboard before every step,
-// and a key ends it there and the run as interrupted.
+// x2 from -2 to 2): past 2^20 steps it polls the keyboard before every 16th
+// step, and a key ends it at the next poll and the run as interrupted.
 TEST(ScanCoordinateTest, KeyEndsAWalkThatHasGoneOnForTwoToTheTwentySteps) {
   constexpr std::int32_t kQuiet = 1 << 20;
   struct Case {
     std::int32_t key_at;  // the IterationCount from which a key is waiting
-    std::int32_t stops_at;
+    std::int32_t seen_from;  // the first IterationCount at which it may be seen
   } cases[] = {
       {1, kQuiet},  // waiting from the first step: seen at the walk's first poll
       {kQuiet + 1000, kQuiet + 1000},
@@ -151,7 +225,8 @@ TEST(ScanCoordinateTest, KeyEndsAWalkThatHasGoneOnForTwoToTheTwentySteps) {
     s.IterationCount = 0;
     SearchContext context{search.table, s, host, true};
     ASSERT_EQ(ScanCoordinate(context, search.table.row(2).first), RunOutcome::kInterrupted);
-    EXPECT_EQ(s.IterationCount, c.stops_at);
+    EXPECT_GE(s.IterationCount, c.seen_from);
+    EXPECT_LT(s.IterationCount, c.seen_from + 16);
     EXPECT_EQ(s.CandidateCount[1], 0);  // the walk offered nothing
     EXPECT_EQ(s.x(2), R(1));
   }
@@ -196,9 +271,9 @@ TEST(ScanCoordinateTest, KeyInterruptsWithoutEffectsToo) {
   EXPECT_EQ(polls, 21);  // the 20th poll leaves the loop, one more after it
 }
 
-// Unshown, the scan asks the keyboard only at some positions, but always
-// before a walk: a key that has arrived by the bracket ends the run there,
-// with no walk made, as a check at every position would.
+// The scan asks the keyboard only at some positions, but always before a
+// walk: a key that has arrived by the bracket ends the run there, with no
+// walk made, as a check at every position would; shown or not.
 TEST(ScanCoordinateTest, KeyArrivedByABracketEndsTheRunBeforeItsWalk) {
   // Answers "a key is waiting" from its from-th call on, and counts the calls
   // made before the first walk.
@@ -234,21 +309,28 @@ TEST(ScanCoordinateTest, KeyArrivedByABracketEndsTheRunBeforeItsWalk) {
     out = search.state;
     return outcome;
   };
-  long shown_calls = 0;
-  SearchState state;
-  // Shown, one call a position: the first walk starts at position p (from 0).
-  ASSERT_EQ(run(true, 1L << 40, shown_calls, state), RunOutcome::kCompleted);
-  ASSERT_GT(state.IterationCount, 0);
-  const long p = shown_calls - 1;
-  ASSERT_NE((p + 1) % kUnshownPollStride, 0) << "the bracket falls on a regular check";
-  // Unshown: the regular checks before p, then the one before the walk.
-  const long before_walk = (p + 1) / kUnshownPollStride + 1;
-  long calls = 0;
-  ASSERT_EQ(run(false, 1L << 40, calls, state), RunOutcome::kCompleted);
-  EXPECT_EQ(calls, before_walk);
-  EXPECT_EQ(run(false, before_walk, calls, state), RunOutcome::kInterrupted);
-  EXPECT_EQ(state.IterationCount, 0);
-  EXPECT_EQ(state.CandidateCount[0], 0);
+  // The first walk starts at position p (from 0).
+  Search probe;
+  probe.state.FunctionChoice = 1;
+  probe.state.Tolerance = probe.table.row(4).second;
+  probe.state.x(1) = probe.table.row(1).first;
+  probe.state.x(2) = probe.state.x(3) = R(1);
+  const std::vector<Extended> brackets = probe.BracketPositions(1);
+  ASSERT_FALSE(brackets.empty());
+  const long p = std::lround((brackets[0] - probe.table.row(1).first) / probe.state.ScanStep);
+  ASSERT_NE((p + 1) % kScanPollStride, 0) << "the bracket falls on a regular check";
+  // The regular checks before p, then the one before the walk.
+  const long before_walk = (p + 1) / kScanPollStride + 1;
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "unshown");
+    long calls = 0;
+    SearchState state;
+    ASSERT_EQ(run(shown, 1L << 40, calls, state), RunOutcome::kCompleted);
+    EXPECT_EQ(calls, before_walk);
+    EXPECT_EQ(run(shown, before_walk, calls, state), RunOutcome::kInterrupted);
+    EXPECT_EQ(state.IterationCount, 0);
+    EXPECT_EQ(state.CandidateCount[0], 0);
+  }
 }
 
 TEST(ScanCoordinateTest, SecondSearchContinuesTheIterationCount) {

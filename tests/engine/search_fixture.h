@@ -3,6 +3,7 @@
 #define SPIRAL_TESTS_ENGINE_SEARCH_FIXTURE_H_
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -21,13 +22,14 @@
 namespace engine::testing {
 
 // Keys and progress under the test's control: `key` is whether a key is
-// waiting; on_report may press one; on_flush sees the flush that starts
-// every run.
+// waiting (or key_now, when set, says so); on_report may press one; on_flush
+// sees the flush that starts every run; due, when set, answers ProgressDue,
+// asked every stride steps.
 class ScriptedHost : public SearchHost {
  public:
   bool KeyWaiting() override {
     ++key_polls;
-    return key;
+    return key || (key_now && key_now());
   }
   void FlushKeyboard() override {
     ++flushes;
@@ -38,6 +40,8 @@ class ScriptedHost : public SearchHost {
     reports.push_back(report);
     if (on_report) on_report(report);
   }
+  bool ProgressDue() override { return !due || due(); }
+  std::uint32_t ProgressStride() override { return stride; }
 
   bool key = false;
   int key_polls = 0;
@@ -45,6 +49,9 @@ class ScriptedHost : public SearchHost {
   std::vector<ProgressReport> reports;
   std::function<void(const ProgressReport&)> on_report;
   std::function<void()> on_flush;
+  std::function<bool()> key_now;
+  std::function<bool()> due;
+  std::uint32_t stride = 1;
 };
 
 inline Real R(Extended x) {
