@@ -1,12 +1,16 @@
-// The bytes the presenter sends against ncurses for the same frames: the
-// intro up to the function menu, each PresentPicture and each OpenBox,
-// recorded on a virtual clock, then drawn by the presenter (erasing as under
-// bce, and not) and by ncurses (newterm for xterm-256color, every cell with
+// The bytes the presenter sends against ncurses for the same frames, under
+// each of four terminal types: xterm-256color, tmux-256color,
+// screen-256color and linux. The intro up to the function menu, each
+// PresentPicture and each OpenBox are recorded on a virtual clock, then drawn
+// by the presenter as the program sets it up under that type (erasing where
+// the terminal fills erased cells with the current background: xterm and
+// linux by their entries, tmux although its entry does not say so; not under
+// GNU screen) and by ncurses under the same type (newterm, every cell with
 // its colour pair, then refresh). Both streams are replayed into libvterm and
 // must reproduce every frame, characters and colours.
 //
-// Output, one line per workload, for bench/summary.sh:
-//   bytes <workload> <frames> <presenter, erasing> <presenter, writing> <ncurses>
+// Output, one line per terminal type and workload, for bench/summary.sh:
+//   bytes <type> <workload> <frames> <presenter> <ncurses>
 //     <frames the emulator got wrong: presenter, ncurses>
 // ncurses is a dependency of this benchmark only.
 #include <vterm.h>
@@ -27,6 +31,7 @@
 #include "screen/reveal_effects.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_presenter.h"
+#include "terminal/terminfo.h"
 
 namespace {
 
@@ -67,6 +72,9 @@ class Replay {
  public:
   Replay() : vt_(vterm_new(console::kRows, console::kColumns)) {
     vterm_set_utf8(vt_, 1);
+    // As the Linux console shows them: a bold dark ink is the bright one
+    // (ncurses' only way to a bright ink there).
+    vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
   }
@@ -123,7 +131,10 @@ struct Count {
   int wrong = 0;
 };
 
-Count ThroughPresenter(const Workload& w, bool erase) {
+Count ThroughPresenter(const Workload& w, const char* term) {
+  const std::string_view name(term);
+  const bool erase = terminal::ErasesWithCurrentBackground(term, name.starts_with("tmux"),
+                                                           name.starts_with("screen"));
   terminal::TerminalPresenter presenter(terminal::ColourDepth::kSixteen, nullptr, erase);
   Replay replay(true);
   replay.Feed(terminal::kEnterModes);
@@ -154,8 +165,8 @@ std::string CursesFrame(bench::CursesDrawer& curses, const console::Screen& s) {
   return curses.Draw(cells, s.cursor_visible(), s.cursor_row(), s.cursor_column());
 }
 
-Count ThroughCurses(const Workload& w) {
-  bench::CursesDrawer curses;
+Count ThroughCurses(const Workload& w, const char* term) {
+  bench::CursesDrawer curses(term);
   Replay replay(false);
   replay.Feed(CursesFrame(curses, w.before));
   Count count;
@@ -201,15 +212,15 @@ int main() {
     }
   }
 
-  for (const Workload& w : workloads) {
-    const Count erasing = ThroughPresenter(w, true);
-    const Count writing = ThroughPresenter(w, false);
-    const Count curses = ThroughCurses(w);
-    std::printf("bytes %s %zu %llu %llu %llu %d %d\n", w.name.c_str(), w.frames.size(),
-                static_cast<unsigned long long>(erasing.bytes),
-                static_cast<unsigned long long>(writing.bytes),
-                static_cast<unsigned long long>(curses.bytes), erasing.wrong + writing.wrong,
-                curses.wrong);
+  // Under tmux and screen, the types their own sessions set.
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "linux"}) {
+    for (const Workload& w : workloads) {
+      const Count presenter = ThroughPresenter(w, term);
+      const Count curses = ThroughCurses(w, term);
+      std::printf("bytes %s %s %zu %llu %llu %d %d\n", term, w.name.c_str(), w.frames.size(),
+                  static_cast<unsigned long long>(presenter.bytes),
+                  static_cast<unsigned long long>(curses.bytes), presenter.wrong, curses.wrong);
+    }
   }
   return 0;
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The figures that matter, in one table: the engine against the engine kept
 # as a baseline and against the bare cost of its evaluations, the presenter's
-# bytes against ncurses on the same frames, the whole program in the plain mode through a pipe, the
-# default search at a terminal in both modes, a long search there with the
-# live panel against the silent one, the reveal effects and the
+# bytes against ncurses on the same frames under each terminal type, the whole program in the plain mode through a pipe, the
+# default search at a terminal in both modes, two long searches there with
+# the live panel against the silent ones, the reveal effects and the
 # intro against their nominal waits, and the bytes the presenter sends for
 # each OpenBox against the bytes of the cells that change.
 # Usage: summary.sh <build dir> [dir with the benchmarks' output]
@@ -51,13 +51,10 @@ bash "$here/terminal_search_timing.sh" "$spiral" 1 >"$work/terminal.txt"
 plain_terminal=$(awk '/^plain/ { print $3; exit }' "$work/terminal.txt")
 effects_terminal=$(awk '/^effects/ { print $3; exit }' "$work/terminal.txt")
 effects_detail=$(sed -n 's/^effects run: *[0-9.]* ms of search frames, //p' "$work/terminal.txt")
-# A search long enough to be seen: its cost with the live panel against the
-# silent one, by the program's own clock.
-note "timing a long search at a terminal in both modes (tmux, about 2 minutes)"
+# Searches long enough to be seen: their cost with the live panel against
+# the silent ones, by the program's own clock.
+note "timing two long searches at a terminal in both modes (tmux, about 4 minutes)"
 bash "$here/terminal_long_search.sh" "$spiral" 3 >"$work/long.txt"
-read -r long_plain long_effects long_ratio < <(sed -n \
-  's/^long search at tmux: plain \([0-9]*\) ms, effects \([0-9]*\) ms (medians), effects \/ plain = \([0-9.]*\)$/\1 \2 \3/p' \
-  "$work/long.txt")
 
 # --- Reveal effects on a pseudo-terminal ------------------------------------
 reveal=$(output_of reveal_timing_bench)
@@ -80,13 +77,20 @@ for f in 1 2 3; do
   ratio=$(sed -n "s/^function $f: search \/ its evaluations = \([0-9.]*\).*/\1/p" <<<"$engine")
   printf '%-44s %16s %16s\n' "engine, function $f: search / evaluations" "${ratio:-?}x" "1.000x bare"
 done
-# bytes <workload> <frames> <erasing> <writing> <ncurses> <wrong> <ncurses wrong>
+# bytes <type> <workload> <frames> <presenter> <ncurses> <wrong> <ncurses wrong>:
+# one table per terminal type.
 awk '$1 == "bytes" {
-    printf "%-44s %16s %16s\n", "bytes, " $2 ": presenter / ncurses", \
-      sprintf("%.3fx", $4 / $6), "goal 0.500x"
-    printf "  %d frames: %d bytes erasing (%d writing blanks), ncurses %d; frames wrong %d / %d\n", \
-      $3, $4, $5, $6, $7, $8
-  }' <<<"$bytes"
+    if ($2 != type) {
+      type = $2
+      printf "bytes under %s, presenter / ncurses under the same type (goal 0.500x):\n", type
+    }
+    printf "  %-42s %16s %16s\n", $3, sprintf("%.3fx", $5 / $6), \
+      sprintf("%d / %d", $5, $6)
+    if ($7 + $8 > 0) printf "    frames wrong of %d: presenter %d, ncurses %d\n", $4, $7, $8
+    sent[type] += $5; curses[type] += $6; wrong[type] += $7 + $8
+  }
+  END { for (t in sent) printf "  %-42s %16s %16s\n", "all, " t, \
+          sprintf("%.3fx", sent[t] / curses[t]), "wrong " wrong[t] }' <<<"$bytes"
 for f in 1 2 3; do
   recorded=$(sed -n "s/^function_$f: recorded \/ bare = \([0-9.]*\),.*/\1/p" <<<"$traced")
   written=$(sed -n "s/^function_$f: .*recorded and written \/ bare = \([0-9.]*\).*/\1/p" <<<"$traced")
@@ -101,9 +105,16 @@ printf '%-44s %16s %16s\n' "  user / system" "$long_user ms" "$long_sys ms"
 printf '%-44s %16s %16s\n' "plain at tmux: ENTER to report" "${plain_terminal:-?} ms" ""
 printf '%-44s %16s %16s\n' "effects at tmux: search frames" "${effects_terminal:-?} ms" ""
 printf '  %s (a default search fits in a frame or two)\n' "${effects_detail:-?}"
-printf '%-44s %16s %16s\n' "f2 x1 -1e6..1e6 at tmux: effects / plain" "${long_ratio:-?}x" "at most 10x"
-printf '  by the program'"'"'s clock, medians of 3: plain %s ms, effects %s ms (panel every 16 ms)\n' \
-  "${long_plain:-?}" "${long_effects:-?}"
+for f in 1 2; do
+  read -r long_plain long_effects long_ratio < <(sed -n \
+    "s/^long search of function $f at tmux: plain \([0-9]*\) ms, effects \([0-9]*\) ms (medians), effects \/ plain = \([0-9.]*\)\$/\1 \2 \3/p" \
+    "$work/long.txt")
+  printf '%-44s %16s %16s\n' "f$f x1 -1e6..1e6 at tmux: effects / plain" "${long_ratio:-?}x" "goal 1.2x"
+  printf '  by the program'"'"'s clock, medians of 3: plain %s ms, effects %s ms (panel every 16 ms)\n' \
+    "${long_plain:-?}" "${long_effects:-?}"
+done
+walks=$(sed -n 's/^long walks, function 2: \(.*\) (fastest CPU times)$/\1/p' <<<"$engine")
+printf '%-44s\n  %s\n' "engine, long walks of function 2" "${walks:-?}"
 awk '
   $1 == "open_box" { n++; ms += $3; if ($3 > max) max = $3
     sent += $4; cells += $5; runs += $7; text += $8; moves += $9; colours += $10 }

@@ -12,16 +12,18 @@ struct CursesDrawer::State {
   SCREEN* terminal = nullptr;
   long read = 0;
   bool paired[16 * 8 + 1] = {};
+  bool bold_for_bright = false;
 };
 
-CursesDrawer::CursesDrawer() : state_(std::make_unique<State>()) {
+CursesDrawer::CursesDrawer(const char* term) : state_(std::make_unique<State>()) {
   state_->out = std::tmpfile();
   state_->in = std::fopen("/dev/null", "r");
-  state_->terminal = newterm("xterm-256color", state_->out, state_->in);
+  state_->terminal = newterm(term, state_->out, state_->in);
   set_term(state_->terminal);
   start_color();
   raw();
   noecho();
+  state_->bold_for_bright = COLORS < 16;
 }
 
 CursesDrawer::~CursesDrawer() {
@@ -35,14 +37,28 @@ std::string CursesDrawer::Draw(const std::vector<CursesCell>& cells, bool cursor
                                int cursor_row, int cursor_column) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const CursesCell& cell = cells[i];
-    const short pair = static_cast<short>(1 + cell.ink * 8 + cell.background);
+    int ink = cell.ink;
+    attr_t attributes = A_NORMAL;
+    if (state_->bold_for_bright && ink >= 8) {
+      ink -= 8;
+      attributes = A_BOLD;
+    }
+    // Pairs 1 to COLOR_PAIRS - 1: with 8 colours, 64 pairs hold the 63
+    // combinations other than black on black, which a blank shows as well
+    // in grey ink.
+    int pair = state_->bold_for_bright ? ink * 8 + cell.background : 1 + ink * 8 + cell.background;
+    if (pair == 0 && cell.code_point == ' ') {
+      ink = 7;
+      pair = 7 * 8;
+    }
     if (!state_->paired[pair]) {
-      init_pair(pair, static_cast<short>(cell.ink), static_cast<short>(cell.background));
+      init_pair(static_cast<short>(pair), static_cast<short>(ink),
+                static_cast<short>(cell.background));
       state_->paired[pair] = true;
     }
     wchar_t text[2] = {static_cast<wchar_t>(cell.code_point), 0};
     cchar_t c;
-    setcchar(&c, text, A_NORMAL, pair, nullptr);
+    setcchar(&c, text, attributes, static_cast<short>(pair), nullptr);
     mvadd_wch(static_cast<int>(i / 80), static_cast<int>(i % 80), &c);
   }
   curs_set(cursor_visible ? 1 : 0);

@@ -16,10 +16,12 @@ struct CursesCell {
   int background;  // terminal colour 0-7
 };
 
-// One ncurses screen (newterm for xterm-256color, 80x25) writing to a file.
+// One ncurses screen (newterm for a terminal type, 80x25) writing to a file.
+// Where the type has only 8 colours (linux), a bright ink is its dark colour
+// in bold, which such a terminal shows bright.
 class CursesDrawer {
  public:
-  CursesDrawer();
+  explicit CursesDrawer(const char* term);
   ~CursesDrawer();
   // Puts every cell (80 x 25, row by row) with its colour pair, the cursor,
   // refreshes, and answers the bytes ncurses wrote for it.

@@ -116,7 +116,9 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer,
   terminal::TerminalBackend backend(
       screen, STDIN_FILENO, STDOUT_FILENO, speaker ? &*speaker : nullptr, ColourDepthFor(state),
       terminal::TerminalOptions{takes_control_sequences, &charset,
-                                terminal::TermHasBackColourErase(std::getenv("TERM"))});
+                                terminal::ErasesWithCurrentBackground(
+                                    std::getenv("TERM"), std::getenv("TMUX") != nullptr,
+                                    std::getenv("STY") != nullptr)});
   console::Console console(backend, screen);
   try {
     std::unique_ptr<driver::ModeStages> stages =

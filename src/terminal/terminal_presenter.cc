@@ -252,18 +252,20 @@ void TerminalPresenter::AppendMove(int column, int row, std::string& out) const 
   }
   best.push_back('H');
   if (column_ != 0) {
-    // Up or down first, staying in the column. The index and reverse index
-    // (ESC D, ESC M) scroll only when sent on the bottom or top margin; the
-    // margins are the whole screen, and each is sent from a row short of
-    // the target, never from row 25 going down nor row 1 going up, so they
-    // move the cursor and nothing else. (A line feed would do the same in
-    // one byte, but output processing may turn it into CR LF.)
+    // Up or down first, staying in the column. A vertical tab (VT) and the
+    // reverse index (ESC M) scroll only when sent on the bottom or top
+    // margin; the margins are the whole screen, and each is sent from a row
+    // short of the target, never from row 25 going down nor row 1 going up,
+    // so they move the cursor and nothing else. Terminals take VT as a line
+    // feed, which output processing leaves alone (it may turn a line feed
+    // itself into CR LF); a column of cells drawn downwards costs a byte a
+    // cell less than with the index (ESC D).
     std::string vertical;
     int rows = row - row_;
     if (rows != 0) {
       int count = rows > 0 ? rows : -rows;
       std::string by_index;
-      for (int n = 0; n < count; ++n) by_index += rows > 0 ? "\033D" : "\033M";
+      for (int n = 0; n < count; ++n) by_index += rows > 0 ? "\v" : "\033M";
       AppendCount(count, rows > 0 ? 'B' : 'A', vertical);
       if (by_index.size() < vertical.size()) vertical = by_index;
     }

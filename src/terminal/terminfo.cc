@@ -87,4 +87,14 @@ bool TermHasBackColourErase(const char* term) {
   return false;
 }
 
+bool ErasesWithCurrentBackground(const char* term, bool in_tmux, bool in_screen) {
+  if (TermHasBackColourErase(term)) return true;
+  if (term == nullptr) return false;
+  // Seen in tmux 3.3: erasing the display, a line or a count of cells
+  // (ED, EL, ECH) leaves the cells in the current background.
+  const std::string_view name(term);
+  if (name.starts_with("tmux")) return true;
+  return name.starts_with("screen") && in_tmux && !in_screen;
+}
+
 }  // namespace terminal

@@ -18,6 +18,14 @@ std::optional<bool> BackColourEraseIn(std::string_view entry);
 // null, empty or no plain name, or has no entry.
 bool TermHasBackColourErase(const char* term);
 
+// Whether the terminal fills erased cells with the current background
+// colour: its entry for term says bce, or it is tmux, which does although
+// its entries (tmux*, and screen* inside tmux) do not say so. GNU screen
+// erases with the default background, as its entries say. in_tmux and
+// in_screen: the program runs under tmux ($TMUX) or GNU screen ($STY); with
+// both, which one is nearer is not known, and screen* is taken as screen.
+bool ErasesWithCurrentBackground(const char* term, bool in_tmux, bool in_screen);
+
 }  // namespace terminal
 
 #endif  // SPIRAL_TERMINAL_TERMINFO_H_

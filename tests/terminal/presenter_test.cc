@@ -382,17 +382,17 @@ TEST_P(PresenterDepth, GrowingWindowIsWrittenDownItsColumns) {
     presenter.Frame(screen, bytes);
     emulator.Feed(bytes);
     ASSERT_EQ(emulator.Compare(screen, depth), "") << "after step " << step;
-    // Down a strip: "#", index, back-space, "#".
-    static constexpr std::string_view kDown =
-        "#\x1b"
-        "D\b#";
+    // Down a strip: "#", vertical tab (a line feed that output processing
+    // leaves alone), back-space, "#".
+    static constexpr std::string_view kDown = "#\v\b#";
     if (!rows_grow) {
       EXPECT_NE(bytes.find(kDown), std::string::npos) << "step " << step;
     }
     sent += bytes.size();
   }
-  // Row by row each strip cell needs a move of 4 to 8 bytes.
-  EXPECT_LE(sent, static_cast<std::size_t>(4 * changed + 11 * 40)) << changed;
+  // Down a strip a cell costs 3 bytes; row by row each needs a move of 4
+  // to 8.
+  EXPECT_LE(sent, static_cast<std::size_t>(3 * changed + 11 * 40)) << changed;
   std::cout << "[ measure ] depth " << static_cast<int>(depth) << ": growing window " << sent
             << " bytes for " << changed << " changed cells\n";
 }

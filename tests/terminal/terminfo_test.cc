@@ -56,6 +56,22 @@ TEST(Terminfo, EntryFoundThroughTerminfoVariable) {
   EXPECT_FALSE(TermHasBackColourErase("../b/bce-term"));  // names only, no paths
   EXPECT_FALSE(TermHasBackColourErase(""));
   EXPECT_FALSE(TermHasBackColourErase(nullptr));
+  // tmux erases in the current background whatever its entries say; GNU
+  // screen as its entries say, and a screen* type may be either.
+  struct Case {
+    const char* term;
+    bool in_tmux, in_screen, erases;
+  } cases[] = {
+      {"bce-term", false, false, true},      {"bare-term", true, false, false},
+      {"tmux-256color", false, false, true}, {"tmux", true, true, true},
+      {"screen-256color", true, false, true}, {"screen", true, false, true},
+      {"screen-256color", false, true, false}, {"screen-256color", true, true, false},
+      {"screen-256color", false, false, false}, {nullptr, true, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErasesWithCurrentBackground(c.term, c.in_tmux, c.in_screen), c.erases)
+        << (c.term ? c.term : "null") << " tmux " << c.in_tmux << " screen " << c.in_screen;
+  }
   unsetenv("TERMINFO");
   std::filesystem::remove_all(dir);
 }
