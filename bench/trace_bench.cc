@@ -1,7 +1,8 @@
 // The cost of watching a search: the default search of each function bare,
 // recorded (the observer's scan loop and the thinning), and recorded with its
-// trace and plot written out (into memory, as the files receive them). The
-// table at the end gives the ratios to the bare search.
+// trace, plot and step-through page written out (into memory, as the files
+// receive them; the writer thread's work). The table at the end gives the
+// ratios to the bare search.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "engine/search_host.h"
 #include "engine/search_observer.h"
 #include "engine/search_state.h"
+#include "trace/explain_page.h"
 #include "trace/json_trace.h"
 #include "trace/search_recorder.h"
 #include "trace/svg_plot.h"
@@ -72,7 +74,8 @@ void BM_Written(benchmark::State& bench, int function) {
     std::string lines;
     trace::AppendTrace(lines, recorder.record());
     const std::string svg = trace::RenderPlot(recorder.record());
-    bytes = lines.size() + svg.size();
+    const std::string page = trace::RenderExplainPage(recorder.record(), lines, svg);
+    bytes = lines.size() + svg.size() + page.size();
     benchmark::DoNotOptimize(bytes);
   }
   bench.counters["bytes"] = static_cast<double>(bytes);
