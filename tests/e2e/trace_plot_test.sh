@@ -79,6 +79,33 @@ rc=$?
   fail "no search: the earlier files were changed"
 [[ $(ls -A "$work/old" | wc -l) == 2 ]] || fail "no search: files left: $(ls -A "$work/old")"
 
+# A TERM at moments from the search (function 2 over x1 from -1e5 to 1e5
+# takes about 0.7 s here) to the files' writing (the program then waits at
+# the report's last key): each file holds the earlier run's content or a
+# whole new one, never a part, and no temporary file is left.
+mkdir "$work/kill"
+mkfifo "$work/kill.in"
+long_answers='2\n-100000\n100000\n-10\n10\n-10\n10\n0.5\n0.00001\n'
+for delay in 0.2 0.5 0.6 0.65 0.7 0.75 0.8 0.9 1.2; do
+  echo "earlier trace" >"$work/kill/t.jsonl"
+  echo "earlier plot" >"$work/kill/p.svg"
+  timeout 20 "$spiral" nocool --trace="$work/kill/t.jsonl" --plot="$work/kill/p.svg" \
+    <"$work/kill.in" >/dev/null 2>&1 &
+  pid=$!
+  exec 3>"$work/kill.in"  # kept open: the report's last key never comes
+  printf "$long_answers" >&3
+  sleep "$delay"
+  kill -TERM "$pid"  # timeout hands it on
+  wait "$pid" 2>/dev/null
+  exec 3>&-
+  [[ $(cat "$work/kill/t.jsonl") == "earlier trace" ]] ||
+    tail -1 "$work/kill/t.jsonl" | grep -q '^{"event":"end",' ||
+    fail "TERM after ${delay} s: the trace is cut: $(tail -c 100 "$work/kill/t.jsonl")"
+  [[ $(cat "$work/kill/p.svg") == "earlier plot" ]] || xmllint --noout --nonet "$work/kill/p.svg" 2>/dev/null ||
+    fail "TERM after ${delay} s: the plot is cut ($(stat -c %s "$work/kill/p.svg") bytes)"
+  [[ $(ls -A "$work/kill" | wc -l) == 2 ]] || fail "TERM after ${delay} s: files left: $(ls -A "$work/kill")"
+done
+
 # No thread for the files (here every thread creation fails, as under a tight
 # memory limit): the report is whole and the files are written after it.
 cat >"$work/no_threads.c" <<'EOF'
