@@ -69,7 +69,9 @@ for (const g of runGroups) {
   const k = +g.dataset.coordinate;
   const id = setup.search + '-' + k;
   const line = areaOf('line-' + id);
-  const run = {k, group: g, line, inset: areaOf('inset-' + id), walk: areaOf('walk-' + id)};
+  // One zoom for all the run's walks, or one for each ("inset-ID-N").
+  const run = {k, group: g, line, walk: areaOf('walk-' + id),
+               insetOf: (n) => areaOf('inset-' + id + '-' + n) || areaOf('inset-' + id)};
   if (line) {
     const clip = document.createElementNS(NS, 'clipPath');
     clip.id = 'reveal-' + runs.length;
@@ -163,19 +165,19 @@ for (const e of lines) {
       runWalk += 1;
       appear(runs[run].group.querySelectorAll(
           `g.walk[data-walk="${runWalk}"], g.walk-increment[data-walk="${runWalk}"], g.inset-walk[data-walk="${runWalk}"], .inset-step[data-walk="${runWalk}"]`));
-      steps.push({kind: 'walk', run, scanned, walk: {v: e.start, f: e.f, n: 0},
+      steps.push({kind: 'walk', run, scanned, walk: {v: e.start, f: e.f, n: 0}, runWalk,
                   title: 'Спуск ' + e.walk + ' по ' + xk(k),
                   text: 'Спуск начинается в ' + xk(k) + ' = ' + fmt(e.start) + ' (f = ' + fmt(e.f) +
                         ') с приращением ' + fmt(e.increment) + '.'});
       break;
     case 'step':
-      steps.push({kind: 'step', run, scanned, walk: {v: e.v, f: e.f, n: e.n},
+      steps.push({kind: 'step', run, scanned, walk: {v: e.v, f: e.f, n: e.n}, runWalk,
                   title: 'Спуск ' + e.walk + ', шаг ' + e.n,
                   text: xk(k) + ' = ' + fmt(e.v) + ', f = ' + fmt(e.f) + ', приращение ' + fmt(e.increment) +
                         ' (спуск идёт, пока приращение больше e/4).'});
       break;
     case 'walk_end':
-      steps.push({kind: 'walk_end', run, scanned, walk: {v: e.end, f: null, n: e.steps},
+      steps.push({kind: 'walk_end', run, scanned, walk: {v: e.end, f: null, n: e.steps}, runWalk,
                   title: 'Спуск ' + e.walk + ' окончен',
                   text: e.finished
                       ? 'После ' + e.steps + ' шагов спуск остановился в ' + xk(k) + ' = ' + fmt(e.end) +
@@ -187,7 +189,7 @@ for (const e of lines) {
     case 'candidate':
       candidateNo += 1;
       appear([candidates[candidateNo], insetCandidates[candidateNo]]);
-      steps.push({kind: 'candidate', run, scanned, candidate: candidateNo, walk: {v: e.v, f: e.f},
+      steps.push({kind: 'candidate', run, scanned, candidate: candidateNo, walk: {v: e.v, f: e.f}, runWalk,
                   title: 'Кандидат ' + xk(k) + ' = ' + fmt(e.v),
                   text: 'Кандидат ' + xk(k) + ' = ' + fmt(e.v) + ' (f = ' + fmt(e.f) + ') ' + VERDICTS[e.verdict] + '.'});
       break;
@@ -242,7 +244,8 @@ function show(i) {
   place(cursors.line, r && r.line, s.at ? s.at.a : s.walk ? s.walk.v : NaN,
         s.at && 'f' in s.at ? s.at.f : s.walk && s.walk.f !== null ? s.walk.f : NaN);
   brackets.forEach((b, i) => b.classList.toggle('current', i + 1 === s.bracket));
-  place(cursors.inset, r && r.inset, s.walk ? s.walk.v : NaN, s.walk ? s.walk.f : NaN);
+  place(cursors.inset, r && s.runWalk && r.insetOf(s.runWalk), s.walk ? s.walk.v : NaN,
+        s.walk ? s.walk.f : NaN);
   place(cursors.walk, r && r.walk, s.walk && s.walk.n !== undefined ? s.walk.n : NaN, s.walk ? s.walk.v : NaN);
   for (const [el, from] of appearing) el.classList.toggle('later', current < from);
   candidates.forEach((c, i) => c.classList.toggle('current', i === s.candidate));

@@ -105,11 +105,12 @@ double Dodge(std::vector<Placed>& placed, double x, double y, double top, double
   return at;
 }
 
-// The span of x_k that the zoom shows: every bracket, walk point and
-// candidate of the run, with a margin.
+// The span of x_k that a zoom shows: every bracket, walk point and candidate
+// of its walks (first to last, exclusive), with a margin.
 struct Zoom {
   Extended lo = 0, hi = 0;
   bool any = false;
+  std::size_t first = 0, last = 0;
   void Take(Extended v) {
     if (!std::isfinite(v)) return;
     if (!any || v < lo) lo = v;
@@ -117,9 +118,11 @@ struct Zoom {
     any = true;
   }
 };
-Zoom ZoomOf(const Run& run) {
+Zoom ZoomOf(const Run& run, std::size_t first, std::size_t last) {
   Zoom zoom;
-  for (const Walk& walk : run.walks) {
+  zoom.first = first, zoom.last = last;
+  for (std::size_t i = first; i < last; ++i) {
+    const Walk& walk = run.walks[i];
     zoom.Take(walk.bracket);
     zoom.Take(walk.start);
     zoom.Take(walk.end);
@@ -132,6 +135,16 @@ Zoom ZoomOf(const Run& run) {
     zoom.lo -= margin, zoom.hi += margin;
   }
   return zoom;
+}
+// One zoom on all the run's walks; two walks of which one would be lost in a
+// zoom on both (their span eight times its own) get a zoom each.
+std::vector<Zoom> ZoomsOf(const Run& run) {
+  const Zoom all = ZoomOf(run, 0, run.walks.size());
+  if (run.walks.size() != 2) return {all};
+  const Zoom one = ZoomOf(run, 0, 1), two = ZoomOf(run, 1, 2);
+  const Extended narrowest = std::min(one.hi - one.lo, two.hi - two.lo);
+  if (!(all.hi - all.lo > 8 * narrowest)) return {all};
+  return {one, two};
 }
 
 // The whole line's x range: the limits, widened to every walk end and
@@ -234,7 +247,7 @@ void DrawFinal(SvgWriter& svg, const Area& area, const Run& run, bool label) {
 }
 
 void DrawLinePanel(SvgWriter& svg, const SearchRecord& record, const Run& run, double top,
-                   const Zoom& zoom) {
+                   const std::vector<Zoom>& zooms) {
   const std::string xk = Coordinate(run.coordinate);
   const auto [lo, hi] = LineDomain(run);
   std::vector<Extended> values;
@@ -251,8 +264,9 @@ void DrawLinePanel(SvgWriter& svg, const SearchRecord& record, const Run& run, d
                   "line-" + id};
   DrawArea(svg, area, xk, "f" + ScaleNote(area.y), 10, 8);
 
-  // The span that the zoom below shows.
-  if (zoom.any) {
+  // The spans that the zooms below show.
+  for (const Zoom& zoom : zooms) {
+    if (!zoom.any) continue;
     double from = std::max(area.x(zoom.lo), area.left);
     const double to = std::min(area.x(zoom.hi), area.right);
     if (to - from < 6) from = (from + to) / 2 - 3;  // seen however narrow
@@ -306,17 +320,11 @@ void DrawLinePanel(SvgWriter& svg, const SearchRecord& record, const Run& run, d
   DrawFinal(svg, area, run, true);
 }
 
-// The zoom on the run's brackets and walks: F_k on a fine grid of its own
-// (evaluated here, after the search), each walk's path through its steps,
-// and the candidates.
-void DrawInset(SvgWriter& svg, const SearchRecord& record, const Run& run, double top,
-               const Zoom& zoom) {
-  const double title_y = top + kLowerTop;
-  if (!zoom.any) {
-    svg.Text(kInsetLeft, title_y, "Вблизи скобок", "panel");
-    svg.Text(kInsetLeft, title_y + 20, "Скобок нет: спусков не было.", "note");
-    return;
-  }
+// A zoom on some of the run's brackets and walks, from left to right: F_k on
+// a fine grid of its own (evaluated here, after the search), each walk's path
+// through its steps, and the candidates.
+void DrawZoom(SvgWriter& svg, const SearchRecord& record, const Run& run, double top,
+              const Zoom& zoom, double left, double right, const std::string& id) {
   Curve curve;
   std::vector<Extended> values;
   for (int i = 0; i < kInsetSamples; ++i) {
@@ -325,7 +333,8 @@ void DrawInset(SvgWriter& svg, const SearchRecord& record, const Run& run, doubl
     values.push_back(curve.back().second);
   }
   std::vector<Curve> paths;
-  for (const Walk& walk : run.walks) {
+  for (std::size_t i = zoom.first; i < zoom.last; ++i) {
+    const Walk& walk = run.walks[i];
     Curve& path = paths.emplace_back();
     path.emplace_back(walk.start, ObjectiveAlong(record, run, walk.start));
     for (const WalkStep& s : walk.kept) path.emplace_back(s.v, ObjectiveAlong(record, run, s.v));
@@ -334,32 +343,26 @@ void DrawInset(SvgWriter& svg, const SearchRecord& record, const Run& run, doubl
     for (const auto& p : path) values.push_back(p.second);
     if (walk.candidate) values.push_back(walk.candidate->value);
   }
-  const std::string id = RunId(record, run);
-  const Area area{kInsetLeft,
+  const Area area{left,
                   top + kLowerAreaTop,
-                  kInsetRight,
+                  right,
                   top + kLowerBottom,
-                  Scale::Linear(zoom.lo, zoom.hi, kInsetLeft, kInsetRight),
+                  Scale::Linear(zoom.lo, zoom.hi, left, right),
                   // Near a pole the walk's own values span decades: shown
                   // on a symmetric logarithmic scale sooner than the line.
                   Scale::ForValues(values, top + kLowerBottom, top + kLowerAreaTop, 30),
-                  "inset-" + id};
+                  id};
   const std::string xk = Coordinate(run.coordinate);
-  svg.Text(kInsetLeft, title_y, "Вблизи скобок: " + xk + " от " + LabelNumber(zoom.lo, 7) +
-                                    " до " + LabelNumber(zoom.hi, 7),
-           "panel");
-  svg.Text(kInsetLeft, title_y + 16, "кривая f по " + std::to_string(kInsetSamples) +
-                                         " точкам, путь каждого спуска по его шагам",
-           "note");
-  DrawArea(svg, area, xk, "f" + ScaleNote(area.y), 5, 5);
+  DrawArea(svg, area, xk, "f" + ScaleNote(area.y), right - left < 300 ? 3 : 5, 5);
   DrawCurve(svg, area, curve, kCurveColour, [](SvgElement& g) { g.Set("class", "inset-curve"); });
-  for (std::size_t i = 0; i < run.walks.size(); ++i) {
+  for (std::size_t i = zoom.first; i < zoom.last; ++i) {
+    const Curve& path = paths[i - zoom.first];
     DrawBracketLine(svg, area, run.walks[i].bracket, i, "inset-bracket");
-    DrawCurve(svg, area, paths[i], WalkColour(i), [i](SvgElement& g) {
+    DrawCurve(svg, area, path, WalkColour(i), [i](SvgElement& g) {
       g.Set("class", "inset-walk").Int("data-walk", static_cast<long long>(i + 1));
     });
-    if (paths[i].size() <= 60)
-      for (const auto& [v, f] : paths[i])
+    if (path.size() <= 60)
+      for (const auto& [v, f] : path)
         if (std::isfinite(f))
           svg.Add("circle")
               .Set("class", "inset-step")
@@ -369,16 +372,58 @@ void DrawInset(SvgWriter& svg, const SearchRecord& record, const Run& run, doubl
               .Px("r", 2.6)
               .Set("fill", WalkColour(i));
   }
-  DrawFinal(svg, area, run, false);
+  if (run.ended && run.final_x >= zoom.lo && run.final_x <= zoom.hi) DrawFinal(svg, area, run, false);
   std::vector<Placed> placed;
-  for (const Walk& walk : run.walks) {
-    if (!walk.candidate) continue;
-    const Candidate& c = *walk.candidate;
+  for (std::size_t i = zoom.first; i < zoom.last; ++i) {
+    if (!run.walks[i].candidate) continue;
+    const Candidate& c = *run.walks[i].candidate;
     const double cx = area.x(c.v);
     const double cy = std::isfinite(c.value) ? area.y(c.value) : 0;
     DrawCandidateMark(svg, area, c, cx,
                       std::isfinite(c.value) ? Dodge(placed, cx, cy, area.top, 11) : 0,
                       "inset-candidate", 5);
+  }
+}
+
+// The zooms below the line, one across the panel or one a walk side by side.
+void DrawInset(SvgWriter& svg, const SearchRecord& record, const Run& run, double top,
+               const std::vector<Zoom>& zooms) {
+  const double title_y = top + kLowerTop;
+  if (!zooms.front().any) {
+    svg.Text(kInsetLeft, title_y, "Вблизи скобок", "panel");
+    svg.Text(kInsetLeft, title_y + 20, "Скобок нет: спусков не было.", "note");
+    return;
+  }
+  const std::string xk = Coordinate(run.coordinate);
+  const std::string id = "inset-" + RunId(record, run);
+  if (zooms.size() == 1) {
+    const Zoom& zoom = zooms.front();
+    svg.Text(kInsetLeft, title_y, "Вблизи скобок: " + xk + " от " + LabelNumber(zoom.lo, 7) +
+                                      " до " + LabelNumber(zoom.hi, 7),
+             "panel");
+    svg.Text(kInsetLeft, title_y + 16, "кривая f по " + std::to_string(kInsetSamples) +
+                                           " точкам, путь каждого спуска по его шагам",
+             "note");
+    DrawZoom(svg, record, run, top, zoom, kInsetLeft, kInsetRight, id);
+    return;
+  }
+  svg.Text(kInsetLeft, title_y, "Вблизи скобок: каждый спуск в своём масштабе", "panel");
+  svg.Text(kInsetLeft, title_y + 16, "кривая f по " + std::to_string(kInsetSamples) +
+                                         " точкам, путь спуска по его шагам",
+           "note");
+  // Room between the two for the second's tick labels and axis title.
+  constexpr double kGap = 76;
+  const double width = (kInsetRight - kInsetLeft - kGap) / 2;
+  for (std::size_t z = 0; z < zooms.size(); ++z) {
+    const double left = kInsetLeft + static_cast<double>(z) * (width + kGap);
+    svg.Add("text")
+        .Px("x", left)
+        .Px("y", title_y + 36)
+        .Set("class", "note")
+        .Set("fill", WalkColour(zooms[z].first))
+        .Text("спуск " + std::to_string(z + 1) + ": " + xk + " от " +
+              LabelNumber(zooms[z].lo, 6) + " до " + LabelNumber(zooms[z].hi, 6));
+    DrawZoom(svg, record, run, top, zooms[z], left, left + width, id + "-" + std::to_string(z + 1));
   }
 }
 
@@ -638,9 +683,9 @@ std::string RenderPlot(const SearchRecord& record) {
     svg.Add("g").Set("class", "run").Int("data-coordinate", run.coordinate).Open();
     svg.Line(10, top + 2, kWidth - 10, top + 2, "#bbb");
     DrawRunTitles(svg, run, top);
-    const Zoom zoom = ZoomOf(run);
-    DrawLinePanel(svg, record, run, top, zoom);
-    DrawInset(svg, record, run, top, zoom);
+    const std::vector<Zoom> zooms = ZoomsOf(run);
+    DrawLinePanel(svg, record, run, top, zooms);
+    DrawInset(svg, record, run, top, zooms);
     DrawWalkPanels(svg, record, run, top);
     svg.Close("g");
   }
