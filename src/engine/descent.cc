@@ -160,13 +160,19 @@ template <typename Op>
       evaluations_ += along.evaluations;
       return result;
     };
-    switch (s.Coordinate) {
-      case 1:
-        return with.template operator()<1>();
-      case 2:
-        return with.template operator()<2>();
-      default:
-        return with.template operator()<3>();
+    if constexpr (N == 0) {
+      // With no function every F_k is NaN, whatever k: one instance serves
+      // every coordinate (each would be some 5 KB of code).
+      return with.template operator()<1>();
+    } else {
+      switch (s.Coordinate) {
+        case 1:
+          return with.template operator()<1>();
+        case 2:
+          return with.template operator()<2>();
+        default:
+          return with.template operator()<3>();
+      }
     }
   };
   switch (s.FunctionChoice) {

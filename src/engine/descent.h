@@ -101,8 +101,10 @@ class Descent {
   // The progress report of a step: value under examination (shown as its
   // real when it can be stored, else as it is), with the state's increment,
   // point and iteration count after that step.
-  ProgressReport ReportOf(Extended value, Real increment, const std::array<Real, 3>& point,
-                          std::int32_t iterations) const;
+  // Out of line: the scan and the walk call it only when a frame may be due.
+  [[gnu::noinline]] ProgressReport ReportOf(Extended value, Real increment,
+                                            const std::array<Real, 3>& point,
+                                            std::int32_t iterations) const;
 
   // The last step as its report would show it, before that report is built
   // (y from the point, the value rounded): kept at every step that goes
