@@ -8,26 +8,13 @@
 # Prints one line per run and, per function, the medians with their ratio.
 # Usage: terminal_long_search.sh <path to spiral> [runs] [functions, "1 2"]
 set -eu
-spiral=$(realpath "$1")
+source "$(dirname "$0")/../tests/e2e/tmux_harness.sh" long "$1"
+source "$(dirname "$0")/../tests/e2e/menu_keys.sh"
 runs=${2:-3}
 functions=${3:-1 2}
-socket="spiral-long-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
 
-t() { tmux -L "$socket" "$@"; }
-screen_text() { t capture-pane -p; }
-row() { screen_text | sed -n "$1p"; }
-wait_for() {  # <regex> [tenths of a second]
-  local waited=0
-  until screen_text | grep -qE -- "$1"; do
-    sleep 0.1
-    waited=$((waited + 1))
-    ((waited < ${2:-600})) || { echo "timed out waiting for $1" >&2; exit 1; }
-  done
-}
-# A field has started when its cursor glyph stands in it (row 13 is the
-# field of every parameter dialog); keys typed before that are dropped.
-wait_field() { wait_for '│ [∙♦■▒░]' 100; }
+# Waits for the text (seconds), or ends the script.
+await() { wait_for "$1" "${2:-60}" || { echo "timed out waiting for $1" >&2; exit 1; }; }
 # The time as milliseconds: "0h:00m:01s:23ms" or "0m:1s:23ms", whose last
 # figure is in hundredths of a second.
 to_ms() { sed -E 's/([0-9]+)h:/\1 /; s/([0-9]+)m:([0-9]+)s:([0-9]+)ms/\1 \2 \3/' <<<"$1" |
@@ -38,35 +25,33 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(
 for function in $functions; do
 plain_ms=() effects_ms=()
 for run in $(seq "$runs"); do
-  t new-session -d -x 80 -y 25 "'$spiral' nocool; sleep 600"
-  wait_for 'Ваш выбор'
+  t new-session -d -s "$session" -x 80 -y 25 "'$spiral' nocool; sleep 600"
+  await 'Ваш выбор'
   for answer in "$function" -1000000 1000000 -10 10 -10 10 0.5 0.00001; do
-    t send-keys -l -- "$answer"
-    t send-keys Enter
+    key -l -- "$answer"
+    key Enter
     sleep 0.2
   done
-  wait_for 'время:' 1200
+  await 'время:' 120
   shown=$(screen_text | grep -oE 'время: [0-9]+m:[0-9]+s:[0-9]+ms' | cut -d' ' -f2)
   plain_ms+=("$(to_ms "$shown")")
   t kill-server; sleep 0.5
 
-  t new-session -d -x 80 -y 25 "'$spiral'; sleep 600"
-  wait_for 'Выберите функцию'
-  sleep 1.5
+  t new-session -d -s "$session" -x 80 -y 25 "'$spiral'; sleep 600"
+  wait_highlighted function 1 60 || { echo "no function menu" >&2; exit 1; }
   if ((function == 2)); then
-    t send-keys Down
-    sleep 1.2
+    move_to function 2 Down || { echo "function 2 not highlighted" >&2; exit 1; }
   fi
-  t send-keys Enter
+  key Enter
   for answers in "-1000000 1000000" "Enter Enter" "Enter Enter" "Enter Enter"; do
-    wait_field
+    wait_field_ready 10 || { echo "no parameter field" >&2; exit 1; }
     for answer in $answers; do
-      if [[ $answer != Enter ]]; then t send-keys -l -- "$answer"; fi
-      t send-keys Enter
+      if [[ $answer != Enter ]]; then key -l -- "$answer"; fi
+      key Enter
       sleep 0.3
     done
   done
-  wait_for 'Данные:'
+  await 'Данные:'
   # The search has ended when the panel's clock, once it has started, stands
   # still for a second (the panel waits for a key then).
   previous=""

@@ -10,43 +10,35 @@
 #   the search; the first frame goes out as the first run starts.
 # Usage: terminal_search_timing.sh <path to spiral> [runs]
 set -eu
-spiral=$(realpath "$1")
+source "$(dirname "$0")/../tests/e2e/tmux_harness.sh" timing "$1"
+source "$(dirname "$0")/../tests/e2e/menu_keys.sh"
 runs=${2:-5}
-socket="spiral-timing-$$"
 work=$(mktemp -d)
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'harness_cleanup; rm -rf "$work"' EXIT
 
-t() { tmux -L "$socket" "$@"; }
-screen_text() { t capture-pane -p; }
-wait_for() {
-  local waited=0
-  until screen_text | grep -qE -- "$1"; do
-    sleep 0.1
-    waited=$((waited + 1))
-    ((waited < 600)) || { echo "timed out waiting for $1" >&2; exit 1; }
-  done
-}
+# Waits for the text (seconds), or ends the script.
+await() { wait_for "$1" "${2:-60}" || { echo "timed out waiting for $1" >&2; exit 1; }; }
 start() {
-  t new-session -d -x 80 -y 25 \
+  t new-session -d -s "$session" -x 80 -y 25 \
     "script -q -E never --log-io '$work/io' --log-timing '$work/tm' -c '$1'; tmux -L '$socket' wait-for -S done; sleep 600"
 }
-finish() {
+end_run() {
   timeout 30 tmux -L "$socket" wait-for done
   t kill-server
 }
 
 for run in $(seq "$runs"); do
   start "'$spiral' nocool"
-  wait_for 'Ваш выбор'
+  await 'Ваш выбор'
   for answer in 1 -10 10 -10 10 -10 10 0.5 0.00001; do
-    t send-keys -l -- "$answer"
-    t send-keys Enter
+    key -l -- "$answer"
+    key Enter
     sleep 0.3
   done
-  wait_for 'время:'
+  await 'время:'
   shown=$(screen_text | grep -oE 'время: [0-9m:s]+')
-  t send-keys Enter
-  finish
+  key Enter
+  end_run
   # The last input line is the ENTER after the report; the one before it
   # confirms the last answer. Time from there to the report.
   awk -v shown="$shown" '$1 == "I" || $1 == "O" { line[++n] = $1; delay[n] = $2; bytes[n] = $3 }
@@ -59,22 +51,16 @@ for run in $(seq "$runs"); do
          printf "plain   run: %6.1f ms from ENTER to the report (%s)\n", ms, shown }' "$work/tm"
 
   start "'$spiral'"
-  wait_for 'Выберите функцию'
-  sleep 1.5
-  t send-keys Enter
-  wait_for 'Левый:'
-  sleep 1
-  t send-keys C-j
-  wait_for '║  10\.0000000000[0-9]{5}  ║'
-  shown=$(screen_text | sed -n 18p | grep -oE '[0-9]+h:[0-9]+m:[0-9]+s:[0-9]+ms')
-  sleep 0.5
-  t send-keys Space
-  wait_for 'Что дальше'
-  sleep 1.5
-  t send-keys Down
-  sleep 1.2
-  t send-keys Enter
-  finish
+  wait_highlighted function 1 60 || { echo "no function menu" >&2; exit 1; }
+  key Enter
+  wait_field_ready 10 || { echo "no parameter field" >&2; exit 1; }
+  key C-j
+  wait_for_row 10 '║  10\.0000000000[0-9]{5}  ║' 60 || { echo "the search did not end" >&2; exit 1; }
+  shown=$(row 18 | grep -oE '[0-9]+h:[0-9]+m:[0-9]+s:[0-9]+ms')
+  reach_what_next || { echo "no what-next menu" >&2; exit 1; }
+  move_to next 2 Down || { echo "the exit not highlighted" >&2; exit 1; }
+  key Enter
+  end_run
   awk -v shown="$shown" '$1 == "I" || $1 == "O" { line[++n] = $1; delay[n] = $2; bytes[n] = $3 }
        END {
          for (i = 1; i <= n; i++) if (line[i] == "I") inputs++

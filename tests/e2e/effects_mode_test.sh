@@ -14,9 +14,11 @@ t new-session -d -s "$session" -x 80 -y 25 \
 
 # The intro: flashes, three banners, then the function menu (about 13 s).
 wait_highlighted function 1 30 || { fail "the function menu did not appear"; exit 1; }
-TRY_SECONDS=4 press_until "Левый:" Enter || { fail "function 1 was not taken"; exit 1; }
+key Enter
+wait_for "Левый:" 4 || { fail "function 1 was not taken"; exit 1; }
 wait_field_ready || { fail "the x1 dialog did not open"; exit 1; }
-TRY_SECONDS=4 press_until "Данные:" C-j || { fail "no search screen after Ctrl+J"; exit 1; }
+key C-j
+wait_for "Данные:" 4 || { fail "no search screen after Ctrl+J"; exit 1; }
 
 # The search is over when the value under examination has passed 10 on x3.
 if ! wait_for_row 10 '║  10\.0000000000[0-9]{5}  ║' 30; then
@@ -41,10 +43,12 @@ echo "effects_mode_test: search time on the panel: $(row 18 | grep -oE '[0-9]+h:
 # Any key after the search: the what-next menu.
 reach_what_next || { fail "no what-next menu after the search"; exit 1; }
 move_to next 3 Up || fail "Up did not highlight the help item"
-TRY_SECONDS=4 press_until "А теперь небольшой help:" Enter || { fail "the help did not appear"; exit 1; }
+key Enter
+wait_for "А теперь небольшой help:" 4 || { fail "the help did not appear"; exit 1; }
 wait_for "ния принимаются по умолчанию" 5 || fail "the help text is incomplete"
-# A key pressed while the help is drawn ends it once it is drawn.
-TRY_SECONDS=4 press_until "Что дальше?" q || { fail "the help did not end on a key"; exit 1; }
+# The help is drawn whole: a key ends it.
+key q
+wait_for "Что дальше?" 4 || { fail "the help did not end on a key"; exit 1; }
 screen_text | grep -qF "А теперь небольшой help:" && fail "the help is still on screen"
 wait_highlighted next 1 || fail "the what-next menu did not open again"
 move_to next 2 Down || fail "Down did not highlight the what-next menu's second item"

@@ -18,12 +18,11 @@
 # Usage: faults_test.sh <path to spiral>
 set -u
 
-spiral=$(realpath "$1")
-socket="spiral-faults-$$"
+source "$(dirname "$0")/tmux_harness.sh" faults "$1"
+source "$(dirname "$0")/menu_keys.sh"
 work=$(mktemp -d)
-t() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
-  t kill-server 2>/dev/null
+  harness_cleanup
   [[ -n ${FAULTS_KEEP:-} ]] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,60 +42,6 @@ check() {  # check <case> <description> <command...>
   fi
 }
 
-screen_text() { t capture-pane -p -t "$1"; }
-key() {
-  local name=$1
-  shift
-  t send-keys -t "$name" "$@"
-}
-# Types text one key at a time: a field takes a key per cursor-glyph frame
-# and drops keys that arrive together.
-type_slowly() {
-  local name=$1 text=$2 i
-  for ((i = 0; i < ${#text}; i++)); do
-    key "$name" -l -- "${text:i:1}"
-    sleep 0.12
-  done
-}
-# Waits until the screen shows the text (fixed string); false after timeout s.
-wait_for() {
-  local name=$1 text=$2 timeout=$3 waited=0
-  until screen_text "$name" | grep -qF -- "$text"; do
-    sleep 0.1
-    waited=$((waited + 1))
-    ((waited <= timeout * 10)) || return 1
-  done
-}
-# Waits until the screen's colour codes (tmux's own, as capture-pane -e
-# writes them) include the extended regular expression.
-wait_for_sgr() {
-  local name=$1 pattern=$2 timeout=$3 waited=0
-  until t capture-pane -p -e -t "$name" | grep -qE -- "$pattern"; do
-    sleep 0.1
-    waited=$((waited + 1))
-    ((waited <= timeout * 10)) || return 1
-  done
-}
-# Waits until the screen no longer shows the text.
-wait_gone() {
-  local name=$1 text=$2 timeout=$3 waited=0
-  while screen_text "$name" | grep -qF -- "$text"; do
-    sleep 0.05
-    waited=$((waited + 1))
-    ((waited <= timeout * 20)) || return 1
-  done
-}
-# Keys typed while a box opens are dropped: send again until the text shows.
-press_until() {
-  local name=$1 text=$2 tries
-  shift 2
-  for tries in 1 2 3 4 5 6; do
-    key "$name" "$@"
-    wait_for "$name" "$text" 2 && return 0
-  done
-  return 1
-}
-
 # The bytes typed at the pane's terminal and not yet read (FIONREAD): what
 # the shell would take as typed by the user.
 pending_input='my $n = pack("L", 0); ioctl(STDIN, 0x541B, $n) or die "FIONREAD: $!";
@@ -109,6 +54,7 @@ pending_input='my $n = pack("L", 0); ioctl(STDIN, 0x541B, $n) or die "FIONREAD: 
 start() {
   local name=$1 prelude=$2 input=$3
   shift 3
+  session=$name  # the session of this case, for the harness's helpers
   cat >"$work/$name.sh" <<EOF
 ulimit -c 0
 $prelude
@@ -181,59 +127,51 @@ threads_block_signals() {
 }
 
 # --- Reaching the stages of the effects mode ------------------------------
-reach_menu() {
-  wait_for "$1" "Выберите функцию" 30 && sleep 1.5
-}
+reach_menu() { wait_highlighted function 1 30; }
 reach_dialog() {
-  reach_menu "$1" && press_until "$1" "Левый:" Enter
+  reach_menu || return 1
+  key Enter
+  wait_for "Левый:" 5
 }
 # Function 2 over x1 from -10^11 to 10^11, the other fields their defaults
 # (ENTER on an empty field): the x1 scan of 2*10^11 positions takes hours.
 reach_long_search() {
-  local name=$1 box
-  reach_menu "$name" || return 1
-  key "$name" Down
-  sleep 1.2
-  press_until "$name" "Левый:" Enter || return 1
-  sleep 1
-  type_slowly "$name" -100000000000
-  key "$name" Enter
+  local box
+  reach_menu || return 1
+  move_to function 2 Down || return 1
+  key Enter
+  wait_field_ready || return 1
+  type_slowly -100000000000
+  key Enter
   sleep 0.3
-  type_slowly "$name" 100000000000
-  key "$name" Enter
+  type_slowly 100000000000
+  key Enter
   for box in x2 x3; do
-    wait_for "$name" "Параметры для $box" 5 || return 1
+    wait_for "Параметры для $box" 5 || return 1
     sleep 1.2
-    key "$name" Enter
+    key Enter
     sleep 0.3
-    key "$name" Enter
+    key Enter
   done
-  wait_for "$name" "Погрешность" 5 || return 1
+  wait_for "Погрешность" 5 || return 1
   sleep 1.2
-  key "$name" Enter
+  key Enter
   sleep 0.3
-  key "$name" Enter
-  wait_for "$name" "Поиск по x1" 10
+  key Enter
+  wait_for "Поиск по x1" 10
 }
 # The default search of function 1, the what-next menu, "quit": the chosen
 # item blinks for half a second, then the farewell's rings close in from the
 # edges (0.7 s) and wipe the menu's title on the way.
 reach_farewell() {
-  local name=$1 tries
-  reach_dialog "$name" || return 1
-  sleep 0.5
-  press_until "$name" "Данные:" C-j || return 1
-  for tries in 1 2 3 4 5 6 7 8 0; do
-    ((tries > 0)) || return 1
-    sleep 1.5
-    key "$name" Space
-    wait_for "$name" "Что дальше?" 2 && break
-  done
-  sleep 1.5
-  key "$name" Down
-  sleep 1.2
-  key "$name" Enter
-  wait_gone "$name" "Что дальше?" 3
+  reach_dialog || return 1
+  wait_field_ready || return 1
+  key C-j
+  wait_for "Данные:" 5 || return 1
+  reach_what_next || return 1
+  move_to next 2 Down || return 1
+  key Enter
+  wait_gone "Что дальше?" 3
 }
 
 exit_code_of() { echo $((128 + $(kill -l "$1"))); }
@@ -244,15 +182,15 @@ effects_signal_case() {  # <stage> <signal>
   start "$name" "" "" || { check "$name" "started" false; return; }
   case $stage in
     intro) sleep 3 ;;
-    dialog) reach_dialog "$name" || check "$name" "the x1 dialog opened" false ;;
+    dialog) reach_dialog || check "$name" "the x1 dialog opened" false ;;
     search)
-      reach_long_search "$name" || check "$name" "the long search started" false
+      reach_long_search || check "$name" "the long search started" false
       sleep 0.5
       check "$name" "still searching x1 when the signal comes" \
-        wait_for "$name" "Поиск по x1" 0
+        wait_for "Поиск по x1" 0
       ;;
     farewell)
-      check "$name" "the farewell's rings are under way" reach_farewell "$name"
+      check "$name" "the farewell's rings are under way" reach_farewell
       ;;
   esac
   signal "$name" "$sig"
@@ -263,44 +201,25 @@ effects_signal_case() {  # <stage> <signal>
 plain_signal_case() {  # <stage> <signal>
   local stage=$1 sig=$2 name="plain-$1-$2" answer
   start "$name" "" "" nocool || { check "$name" "started" false; return; }
-  wait_for "$name" "Ваш выбор..." 10 || check "$name" "the choice prompt" false
-  key "$name" 2 Enter
-  wait_for "$name" "Начальное значение x1..." 3 || check "$name" "the first prompt" false
+  wait_for "Ваш выбор..." 10 || check "$name" "the choice prompt" false
+  key 2 Enter
+  wait_for "Начальное значение x1..." 3 || check "$name" "the first prompt" false
   if [[ $stage == search ]]; then
-    for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key "$name" -- "$answer" Enter; done
-    wait_for "$name" "Пожалуйста, подождите..." 3 || check "$name" "the search started" false
+    for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key -- "$answer" Enter; done
+    wait_for "Пожалуйста, подождите..." 3 || check "$name" "the search started" false
   fi
   sleep 0.4
   signal "$name" "$sig"
   expect_end "$name" "$(exit_code_of "$sig")"
 }
 
-# Cells of the screen on the terminal's default background: none while the
-# intro draws (every cell has a DOS colour), so a cell there after a resize
-# is one the repaint missed. Reads the rows one by one as the intro test does
-# (tmux sends only the colour changes from cell to cell).
+# Cells of the screen on the terminal's default background (SGR 49): none
+# while the intro draws (every cell has a DOS colour), so a cell there after
+# a resize is one the repaint missed.
 default_background_cells() {
-  local name=$1 number line background i count=0 params p
+  local number count=0
   for number in $(seq 1 25); do
-    line=$(t capture-pane -t "$name" -p -e -N -S $((number - 1)) -E $((number - 1)))
-    background=49
-    i=0
-    while ((i < ${#line})); do
-      if [[ ${line:i:1} == $'\e' && ${line:i} =~ ^$'\e'\[([0-9\;]*)m ]]; then
-        params=${BASH_REMATCH[1]}
-        i=$((i + ${#BASH_REMATCH[0]}))
-        IFS=';' read -ra list <<<"${params:-0}"
-        for p in "${list[@]}"; do
-          case $p in
-            0 | 49) background=49 ;;
-            4[0-7] | 10[0-7]) background=$p ;;
-          esac
-        done
-        continue
-      fi
-      [[ $background == 49 ]] && count=$((count + 1))
-      i=$((i + 1))
-    done
+    count=$((count + $(row_cells "$number" | awk '$3 == 49' | wc -l)))
   done
   echo "$count"
 }
@@ -312,38 +231,39 @@ resize_case() {
   local name=resize
   start "$name" "" "" || { check "$name" "started" false; return; }
   # Its yellow blocks go out as blanks on bright yellow (SGR 103).
-  check "$name" "the first banner comes down" wait_for_sgr "$name" '103m' 10
+  check "$name" "the first banner comes down" wait_for_sgr '103m' 10
   check "$name" "every cell coloured before the resize" \
-    test "$(LC_ALL=C.UTF-8 default_background_cells "$name")" = 0
+    test "$(default_background_cells)" = 0
   t resize-window -t "$name" -x 60 -y 20
   check "$name" "a small window shows the notice" \
-    wait_for "$name" "Увеличьте окно терминала до 80x25 (сейчас 60x20)" 3
+    wait_for "Увеличьте окно терминала до 80x25 (сейчас 60x20)" 3
   sleep 0.5
   t resize-window -t "$name" -x 80 -y 25
   sleep 0.2
   check "$name" "the notice is gone at 80x25" \
     bash -c "! tmux -L '$socket' capture-pane -p -t '$name' | grep -qF 'Увеличьте'"
   check "$name" "every cell painted again after the resize" \
-    test "$(LC_ALL=C.UTF-8 default_background_cells "$name")" = 0
-  check "$name" "the intro goes on to the menu" reach_menu "$name"
-  screen_text "$name" >"$work/resize.menu"
+    test "$(default_background_cells)" = 0
+  check "$name" "the intro goes on to the menu" reach_menu
+  screen_text >"$work/resize.menu"
   # The menu as a window that never changed size shows it.
   for _ in $(seq 300); do
     [[ -s $work/reference.menu ]] && break
     sleep 0.1
   done
   check "$name" "the menu screen is whole" cmp -s "$work/reference.menu" "$work/resize.menu"
-  check "$name" "the menu takes keys" press_until "$name" "Левый:" Enter
+  key Enter
+  check "$name" "the menu takes keys" wait_for "Левый:" 5
   signal "$name" TERM
   expect_end "$name" 143
 }
 reference_case() {
   local name=reference
   start "$name" "" "" || { check "$name" "started" false; return; }
-  reach_menu "$name" || check "$name" "the menu appeared" false
+  reach_menu || check "$name" "the menu appeared" false
   check "$name" "threads other than main block all signals" \
     threads_block_signals "$(cat "$work/$name.pid")"
-  screen_text "$name" >"$work/reference.menu.tmp"
+  screen_text >"$work/reference.menu.tmp"
   mv "$work/reference.menu.tmp" "$work/reference.menu"
   signal "$name" INT
   expect_end "$name" 130
@@ -370,7 +290,7 @@ hangup_case() {
   # Effects mode waiting at the menu.
   local name=hangup-effects
   start "$name" "trap 'hup=1' HUP" "" || { check "$name" "started" false; return; }
-  reach_menu "$name" || check "$name" "the menu appeared" false
+  reach_menu || check "$name" "the menu appeared" false
   hangup_end "$name" 1 "ввод закончился"
 }
 hangup_ignored_case() {
@@ -378,7 +298,7 @@ hangup_ignored_case() {
   # the end of input.
   local name=hangup-ignored
   start "$name" "trap '' HUP" "" nocool || { check "$name" "started" false; return; }
-  wait_for "$name" "Ваш выбор..." 10 || check "$name" "the choice prompt" false
+  wait_for "Ваш выбор..." 10 || check "$name" "the choice prompt" false
   hangup_end "$name" 1 "ввод закончился"
 }
 
@@ -388,7 +308,7 @@ end_of_input_case() {
   start "$name" "" "</dev/null" nocool || { check "$name" "started" false; return; }
   echo 0 >"$work/$name.mark"
   expect_end "$name" 1 "ввод закончился"
-  check "$name" "the choice screen was drawn" wait_for "$name" "Ваш выбор..." 0
+  check "$name" "the choice screen was drawn" wait_for "Ваш выбор..." 0
 }
 
 # The same in a window too small from the start: the notice is all that was
@@ -401,7 +321,7 @@ end_of_input_small_case() {
   echo 0 >"$work/$name.mark"
   expect_end "$name" 1 "ввод закончился"
   check "$name" "autowrap on" test "$(t display -p -t "$name" '#{wrap_flag}')" = 1
-  check "$name" "the notice stays" wait_for "$name" "Увеличьте окно терминала до 80x25" 0
+  check "$name" "the notice stays" wait_for "Увеличьте окно терминала до 80x25" 0
   check "$name" "the cursor rests on the line below it" \
     test "$(t display -p -t "$name" '#{cursor_x},#{cursor_y}')" = "0,1"
 }
@@ -423,7 +343,7 @@ output_to_file_case() {
 fault_case() {  # <signal>
   local sig=$1 name="fault-$1"
   start "$name" "" "" || { check "$name" "started" false; return; }
-  reach_dialog "$name" || check "$name" "the x1 dialog opened" false
+  reach_dialog || check "$name" "the x1 dialog opened" false
   signal "$name" "$sig"
   expect_end "$name" "$(exit_code_of "$sig")"
 }
@@ -448,10 +368,10 @@ ended_within() {  # <pid> <seconds>: gone (or a zombie) in time
 stalled_case() {  # <signal>
   local sig=$1 name="stalled-$1" tty
   start "$name" "" "" || { check "$name" "started" false; return; }
-  reach_menu "$name" || check "$name" "the menu appeared" false
+  reach_menu || check "$name" "the menu appeared" false
   tty=$(t display -p -t "$name" '#{pane_tty}')
   tty_flow "$tty" off
-  key "$name" Down
+  key Down
   sleep 0.5
   signal "$name" "$sig"
   # The pane's shell reports the signal on the stopped terminal and waits in
@@ -472,7 +392,7 @@ typeahead_case() {  # <signal>
   local sig=$1 name="typeahead-$1"
   start "$name" "" "" || { check "$name" "started" false; return; }
   sleep 1.5
-  key "$name" Up Up Enter
+  key Up Up Enter
   sleep 0.3
   signal "$name" "$sig"
   expect_end "$name" "$(exit_code_of "$sig")"
@@ -494,7 +414,7 @@ nonblocking_case() {
   sleep 3
   tty_flow "$tty" on
   check "$name" "still running after the stall" test ! -s "$work/$name.rc"
-  check "$name" "the intro goes on to the menu" reach_menu "$name"
+  check "$name" "the intro goes on to the menu" reach_menu
   signal "$name" TERM
   expect_end "$name" 143
 }
@@ -529,11 +449,11 @@ fifo_case() {  # <effects|nocool>
 closed_in_search_case() {
   local name=closed-in-search answer
   start "$name" "trap '' HUP" "" nocool || { check "$name" "started" false; return; }
-  wait_for "$name" "Ваш выбор..." 10 || check "$name" "the choice prompt" false
-  key "$name" 2 Enter
-  wait_for "$name" "Начальное значение x1..." 3 || check "$name" "the first prompt" false
-  for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key "$name" -- "$answer" Enter; done
-  wait_for "$name" "Пожалуйста, подождите..." 3 || check "$name" "the search started" false
+  wait_for "Ваш выбор..." 10 || check "$name" "the choice prompt" false
+  key 2 Enter
+  wait_for "Начальное значение x1..." 3 || check "$name" "the first prompt" false
+  for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key -- "$answer" Enter; done
+  wait_for "Пожалуйста, подождите..." 3 || check "$name" "the search started" false
   sleep 0.3
   hangup_end "$name" 1 "ввод закончился"
 }
@@ -561,7 +481,7 @@ audio_case() {  # <index into audio_settings>
   local name="audio-$1" setting=${audio_settings[$1]} pid peak
   start "$name" "trap 'hup=1' HUP; export '$setting'" "" ||
     { check "$name" "started" false; return; }
-  check "$name" "the menu appeared (${setting:0:40})" reach_menu "$name"
+  check "$name" "the menu appeared (${setting:0:40})" reach_menu
   pid=$(cat "$work/$name.pid")
   peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
   check "$name" "peak memory ${peak:-?} kB under 40 MB" test "${peak:-999999}" -lt 40960

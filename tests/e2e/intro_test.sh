@@ -14,7 +14,7 @@ fail() {
 
 # Waits until a row holds the text (a fixed string); false after the timeout
 # (seconds).
-wait_for_row() {
+wait_for_row_text() {
   local number=$1 text=$2 timeout=$3 waited=0
   while [[ $(row "$number") != *"$text"* ]]; do
     sleep 0.1
@@ -68,7 +68,7 @@ banner 7 "$kCyan" "        ТТТТТТТТТ                       ВВВВВ" 
 
 # The function menu: the box opens, then function 1 is highlighted (181
 # cells 2 ms apart, then the sweep), so give it a moment.
-if ! wait_for_row 5 "╔══════════ Выберите функцию ══════════╗" 20; then
+if ! wait_for_row_text 5 "╔══════════ Выберите функцию ══════════╗" 20; then
   fail "the function menu did not appear"
   screen_text >&2
   exit 1

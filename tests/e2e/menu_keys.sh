@@ -1,6 +1,7 @@
 # Pieces of the tmux tests that drive the menus and the parameter dialog:
-# highlights read from the colours, keys sent until the menu takes them, and
-# the search screen reached with CTRL+ENTER. Source it after tmux_harness.sh.
+# highlights read from the colours, the states in which a menu or a field
+# takes the next key, and the search screen reached with CTRL+ENTER. Source
+# it after tmux_harness.sh.
 
 # The SGR parameters used on a console row (1-25), one per line.
 row_sgr_parameters() {
@@ -49,23 +50,23 @@ wait_highlighted() {
   [[ $menu == function ]] || sleep 0.6
 }
 
-# Sends a key until the item shows highlighted all over; a key that arrived
-# while the menu was still repainting is dropped and sent again.
+# Sends a key to a menu that is ready for it (its highlight whole) and waits
+# until the item shows highlighted all over, ready for the next.
 move_to() {
-  local menu=$1 item=$2 tries
+  local menu=$1 item=$2
   shift 2
-  for tries in 1 2 3 4 5; do
-    key "$@"
-    wait_highlighted "$menu" "$item" 3 && return 0
-  done
-  return 1
+  key "$@"
+  wait_highlighted "$menu" "$item" 3
 }
 
-# Interrupts the search (or ends the finished search's key wait) until the
-# what-next menu shows; a key that lands while the search screen's tones sound
-# is discarded by the program, so it is sent again.
+# After the default search of function 1 (its final count of iterations on
+# the panel) and the three tones that follow it, which drop a key that
+# sounds during them: a key opens the what-next menu.
 reach_what_next() {
-  TRY_SECONDS=3 press_until "Что дальше?" Space && wait_highlighted next 1
+  wait_for_row 20 '║ +141 +║' 30 || return 1
+  sleep 0.5
+  key Space
+  wait_for "Что дальше?" 5 && wait_highlighted next 1
 }
 
 # Waits until the upper field of a parameter dialog shows its cursor glyph
@@ -80,7 +81,8 @@ ctrl_enter_takes_all_defaults() {
   local name=$1
   shift
   wait_field_ready || { fail "$name: the x1 dialog did not open"; return 1; }
-  press_until "│ 1 " 1 || { fail "$name: the field did not take the 1"; return 1; }
+  key 1
+  wait_for "│ 1 " 3 || { fail "$name: the field did not take the 1"; return 1; }
   key "$@"
   if ! wait_for "Данные:" 8; then
     fail "$name: no search screen after CTRL+ENTER"

@@ -103,17 +103,18 @@ t kill-session -t "$session"
 
 # --- A single key interrupts the search ----------------------------------
 # Function 2 over x1 from -1e11 to 1e11 scans 2*10^11 positions a step of 1
-# apart: hours, so the key always comes during the search. It goes as soon
-# as the waiting line shows; the search flushes the keyboard when its scan
-# starts, so a key that came before that is sent again.
+# apart: hours, so the key always comes during the search. It goes once, as
+# soon as the waiting line shows: the search flushes the keyboard when its
+# scan starts, right after the line is drawn and long before a key from
+# tmux can arrive.
 start
 wait_for "Ваш выбор..." 10 || { fail "no choice screen (second run)"; exit 1; }
 key 2 Enter
 wait_for "Начальное значение x1..." 3 || { fail "no parameter screen (second run)"; exit 1; }
 for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key -- "$answer" Enter; done
 wait_for "Пожалуйста, подождите..." 3 || fail "no waiting line"
-TRY_SECONDS=5 press_until "Процесс прерван!!!" q ||
-  { fail "the key did not interrupt the search"; exit 1; }
+key q
+wait_for "Процесс прерван!!!" 5 || { fail "the key did not interrupt the search"; exit 1; }
 expect_row 18 "Процесс прерван!!!q"
 [[ -s $rc_file ]] && fail "ended before ENTER"
 key "uit" Enter

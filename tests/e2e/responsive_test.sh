@@ -44,11 +44,10 @@ expect_end 0
 # x1's first bracket starts a walk of many seconds (with a tolerance of 1e-6
 # it takes 181 million steps, about 30 s even without a panel); the panel must live.
 start ""
-wait_for "Выберите функцию" 30 || { fail "the function menu did not appear"; exit 1; }
-sleep 1.5
-key Down
-sleep 1.2
-press_until "Левый:" Enter || { fail "function 2 was not taken"; exit 1; }
+wait_highlighted function 1 30 || { fail "the function menu did not appear"; exit 1; }
+move_to function 2 Down || { fail "Down did not highlight function 2"; exit 1; }
+key Enter
+wait_for "Левый:" 4 || { fail "function 2 was not taken"; exit 1; }
 # Keys typed before a field starts are dropped; once it has, it takes them
 # all, however fast they come.
 for answers in "-100000 100000" "Enter Enter" "Enter Enter" "0.000001 Enter"; do

@@ -5,17 +5,14 @@
 # mode without a terminal).
 # Usage: bash terminal_state_test.sh path/to/spiral
 set -u
-spiral=$(realpath "$1")
+source "$(dirname "$0")/tmux_harness.sh" state "$1"
 work=$(mktemp -d)
-socket="spiral-state-$$"
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
-  tmux_ kill-server 2>/dev/null
+  harness_cleanup
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-failures=0
 check() {  # check <description> <command...>
   local what=$1
   shift
@@ -25,15 +22,6 @@ check() {  # check <description> <command...>
     echo "FAIL: $what"
     failures=$((failures + 1))
   fi
-}
-
-# Waits until the pane shows text (grep pattern), up to 5 s.
-wait_for_text() {
-  for _ in $(seq 100); do
-    tmux_ capture-pane -p -t t | grep -q -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
 }
 
 # The pane's script: job control so that a stop is a real stop (an orphaned
@@ -57,59 +45,59 @@ tmux -L "$socket" wait-for -S done
 sleep 600
 EOF
 
-tmux_ new-session -d -s t -x 80 -y 25 "bash $work/pane.sh"
-tmux_ set-option -t t window-size manual >/dev/null
-check "the choice prompt appears" wait_for_text "Ваш выбор"
-tmux_ send-keys -t t 2
+t new-session -d -s "$session" -x 80 -y 25 "bash $work/pane.sh"
+t set-option -t "$session" window-size manual >/dev/null
+check "the choice prompt appears" wait_for "Ваш выбор" 5
+key 2
 sleep 0.2
-first_screen=$(tmux_ capture-pane -p -t t)
-shell_pid=$(tmux_ display -p -t t '#{pane_pid}')
+first_screen=$(screen_text)
+shell_pid=$(t display -p -t "$session" '#{pane_pid}')
 program_pid=$(pgrep -P "$shell_pid" | head -n 1)
 check "the program runs under the pane's shell" test -n "$program_pid"
-stty -a -F "$(tmux_ display -p -t t '#{pane_tty}')" >"$work/running"
+stty -a -F "$(t display -p -t "$session" '#{pane_tty}')" >"$work/running"
 check "raw mode while running" grep -q -- '-icanon' "$work/running"
 # Ctrl+C and Ctrl+\ are keys; the suspend key stays.
 check "no interrupt or quit key, the suspend key kept" \
   grep -q 'intr = <undef>; quit = <undef>;.*susp = ^Z' <(tr '\n' ' ' <"$work/running")
-check "autowrap is off while drawing" test "$(tmux_ display -p -t t '#{wrap_flag}')" = 0
+check "autowrap is off while drawing" test "$(t display -p -t "$session" '#{wrap_flag}')" = 0
 
 # Ctrl+Z stops the program and resumes it: the terminal is restored while
 # stopped, then raw again with the screen painted back over whatever the
 # shell wrote. (A TSTP from outside takes the same way.)
-tmux_ send-keys -t t C-z
-check "Ctrl+Z stops the program" timeout 5 tmux -L "$socket" -f /dev/null wait-for stopped
+key C-z
+check "Ctrl+Z stops the program" timeout 5 tmux -L "$socket" wait-for stopped
 check "termios restored while stopped" cmp -s "$work/before" "$work/while_stopped"
-check "cursor shown while stopped" test "$(tmux_ display -p -t t '#{cursor_flag}')" = 1
-tmux_ wait-for -S resume
+check "cursor shown while stopped" test "$(t display -p -t "$session" '#{cursor_flag}')" = 1
+t wait-for -S resume
 sleep 0.3
-check "raw mode again after resume" bash -c "stty -a -F $(tmux_ display -p -t t '#{pane_tty}') |
+check "raw mode again after resume" bash -c "stty -a -F $(t display -p -t "$session" '#{pane_tty}') |
   grep -q -- '-icanon'"
 check "the screen is painted again after resume" \
-  test "$(tmux_ capture-pane -p -t t)" = "$first_screen"
+  test "$(screen_text)" = "$first_screen"
 
 # A window below 80x25 shows the notice; back at 80x25, the screen.
-tmux_ resize-window -t t -x 60 -y 20
-check "a small window shows the notice" wait_for_text "Увеличьте окно терминала до 80x25"
-tmux_ resize-window -t t -x 80 -y 25
+t resize-window -t "$session" -x 60 -y 20
+check "a small window shows the notice" wait_for "Увеличьте окно терминала до 80x25" 5
+t resize-window -t "$session" -x 80 -y 25
 sleep 0.3
-check "the screen comes back at 80x25" test "$(tmux_ capture-pane -p -t t)" = "$first_screen"
+check "the screen comes back at 80x25" test "$(screen_text)" = "$first_screen"
 
 kill -TERM "$program_pid"
-tmux_ wait-for done
+t wait-for done
 check "SIGTERM ends the program by the signal" test "$(cat "$work/rc")" = 143
 check "termios restored after SIGTERM" cmp -s "$work/before" "$work/after"
-check "cursor shown after SIGTERM" test "$(tmux_ display -p -t t '#{cursor_flag}')" = 1
-check "autowrap on after SIGTERM" test "$(tmux_ display -p -t t '#{wrap_flag}')" = 1
-check "no alternate screen" test "$(tmux_ display -p -t t '#{alternate_on}')" = 0
-last_screen=$(tmux_ capture-pane -p -t t)
+check "cursor shown after SIGTERM" test "$(t display -p -t "$session" '#{cursor_flag}')" = 1
+check "autowrap on after SIGTERM" test "$(t display -p -t "$session" '#{wrap_flag}')" = 1
+check "no alternate screen" test "$(t display -p -t "$session" '#{alternate_on}')" = 0
+last_screen=$(screen_text)
 check "the last screen is left in place" \
   test "$(head -n 17 <<<"$last_screen")" = "$(head -n 17 <<<"$first_screen")"
 # The cursor went to row 18, just below the text, where the shell reported
 # the signal ("Terminated") and left its cursor on the next row.
 check "the shell writes below the screen's text" \
   test "$(sed -n 18p <<<"$last_screen")" = "Terminated"
-check "the cursor rests below it" test "$(tmux_ display -p -t t '#{cursor_x},#{cursor_y}')" = "0,18"
-tmux_ kill-server
+check "the cursor rests below it" test "$(t display -p -t "$session" '#{cursor_x},#{cursor_y}')" = "0,18"
+t kill-server
 
 # Output into a pipe whose reader is gone, keyboard raw: the first page
 # written ends the program by SIGPIPE with the keyboard restored.
@@ -120,12 +108,12 @@ stty -g >"$work/pipe_after"
 tmux -L "$socket" wait-for -S done
 sleep 600
 EOF
-tmux_ new-session -d -s t -x 80 -y 25 "bash $work/pipe.sh"
+t new-session -d -s "$session" -x 80 -y 25 "bash $work/pipe.sh"
 sleep 0.5
-tmux_ send-keys -t t 1 Enter
-tmux_ wait-for done
+key 1 Enter
+t wait-for done
 check "termios restored after SIGPIPE" cmp -s "$work/pipe_before" "$work/pipe_after"
-tmux_ kill-server
+t kill-server
 
 # Output to a file: text only. The input ends where an answer is needed.
 printf '1\n-10\n' | "$spiral" nocool >"$work/out.txt" 2>"$work/err.txt"

@@ -1,9 +1,18 @@
-# Shared pieces of the tmux tests: a private tmux server, the screen as text,
-# keys, waits with timeouts and failure counting. Source it with the test's
-# name and the path of spiral:
+# The one harness of the whole-program tests and the terminal timing scripts:
+# a private tmux server, the screen as text, keys, waits for what the screen
+# shows (with timeouts) and failure counting. Source it with the test's name
+# and the path of spiral:
 #   source "$(dirname "$0")/tmux_harness.sh" <name> <path to spiral>
 # It defines spiral, socket, session, rc_file (the exit code is written there
-# by the session command) and failures, and removes its traces at exit.
+# by the session command) and failures, and removes its traces at exit
+# (harness_cleanup, for a script that sets a trap of its own). Every helper
+# acts on the tmux session named by $session, the test's name unless the
+# script sets another (one per case when cases run side by side).
+#
+# Keys go out once: a test waits until the program is ready for a key (a
+# field shows its cursor, a menu its whole highlight, a prompt its text)
+# before it sends one, so that a lost key fails the test instead of being
+# sent again.
 
 export LC_ALL=C.UTF-8  # the screen is UTF-8; ${line:i:1} must count characters
 
@@ -11,7 +20,11 @@ spiral=$(realpath "$2")
 socket="spiral-$1-$$"
 session=$1
 rc_file=$(mktemp)
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -f "$rc_file"' EXIT
+harness_cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -f "$rc_file"
+}
+trap harness_cleanup EXIT
 
 failures=0
 fail() {
@@ -21,10 +34,19 @@ fail() {
   failures=$((failures + 1))
 }
 
-t() { tmux -L "$socket" "$@"; }
+t() { tmux -L "$socket" -f /dev/null "$@"; }
 screen_text() { t capture-pane -t "$session" -p; }
 row() { screen_text | sed -n "$1p"; }
 key() { t send-keys -t "$session" "$@"; }
+# Types text one key at a time: a field takes a key per cursor-glyph frame
+# and drops keys that arrive together.
+type_slowly() {
+  local text=$1 i
+  for ((i = 0; i < ${#text}; i++)); do
+    key -l -- "${text:i:1}"
+    sleep 0.12
+  done
+}
 
 # Waits until the screen shows the text; false after the timeout (seconds).
 wait_for() {
@@ -36,6 +58,27 @@ wait_for() {
   done
 }
 
+# Waits until the screen no longer shows the text.
+wait_gone() {
+  local text=$1 timeout=$2 waited=0
+  while screen_text | grep -qF -- "$text"; do
+    sleep 0.05
+    waited=$((waited + 1))
+    ((waited <= timeout * 20)) || return 1
+  done
+}
+
+# Waits until the screen's colour codes (tmux's own, as capture-pane -e
+# writes them) include the extended regular expression.
+wait_for_sgr() {
+  local pattern=$1 timeout=$2 waited=0
+  until t capture-pane -p -e -t "$session" | grep -qE -- "$pattern"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    ((waited <= timeout * 10)) || return 1
+  done
+}
+
 # Waits until a row matches the extended regular expression.
 wait_for_row() {
   local number=$1 pattern=$2 timeout=$3 waited=0
@@ -44,19 +87,6 @@ wait_for_row() {
     waited=$((waited + 1))
     if ((waited > timeout * 10)); then return 1; fi
   done
-}
-
-# Keys typed while a box opens or an animation runs are dropped: sends the
-# keys again until the text shows (each try waits up to the timeout, 2 s
-# unless TRY_SECONDS is set), false after eight tries.
-press_until() {
-  local text=$1 tries
-  shift
-  for tries in 1 2 3 4 5 6 7 8; do
-    key "$@"
-    if wait_for "$text" "${TRY_SECONDS:-2}"; then return 0; fi
-  done
-  return 1
 }
 
 # The cells of a console row, one per line: "column ink background character",
