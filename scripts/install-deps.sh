@@ -15,7 +15,7 @@ set -euo pipefail
 purpose=${1:-run}
 packages=(cmake ninja-build g++ pkg-config portaudio19-dev)
 if [[ $purpose == test || $purpose == terminals ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev libxml2-dev libxml2-utils python3-jsonschema chromium fonts-dejavu-core
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev libxml2-dev libxml2-utils libmpfr-dev python3-jsonschema chromium fonts-dejavu-core
              tmux hyperfine clang alsa-utils locales)
 fi
 if [[ $purpose == terminals ]]; then

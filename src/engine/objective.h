@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/exp.h"
 #include "engine/real.h"
 
 namespace engine {
@@ -25,7 +26,7 @@ inline Extended Objective(int n, Extended x1, Extended x2, Extended x3, Extended
   Extended denominator;
   switch (n) {
     case 1:
-      numerator = expl((x1 + x2) + x3);
+      numerator = Exp((x1 + x2) + x3);
       denominator = ((((x1 * x2) * x2) * x3) * x3) * x3;
       break;
     case 2:
@@ -33,7 +34,7 @@ inline Extended Objective(int n, Extended x1, Extended x2, Extended x3, Extended
       denominator = (x1 * x2) * x3;
       break;
     case 3:
-      numerator = expl((x1 * x2) * x3);
+      numerator = Exp((x1 * x2) * x3);
       denominator = ((x1 * x2) + (x2 * x3)) + (x1 * x3);
       break;
     default:

@@ -113,7 +113,7 @@ TEST(EffectsFlow, TwoSearchesWithHelpFromIntroToFarewell) {
   EXPECT_TRUE(Shows(panel, "╢  0.0000022396907172  ╠"));
   EXPECT_TRUE(Shows(panel, "║ x1 = 0.9999803086438987 ║"));
   EXPECT_TRUE(Shows(panel, "║ x2 = 1.9999812288479006 ║"));
-  EXPECT_TRUE(Shows(panel, "╢ x3 = 2.9999815236042195 ║"));
+  EXPECT_TRUE(Shows(panel, "╢ x3 = 2.9999815236078575 ║"));
   EXPECT_TRUE(Shows(panel, "║  y = 3.7354517928652057 ║"));
   EXPECT_TRUE(Shows(panel, "║             141      ║"));
   EXPECT_TRUE(Shows(panel, "║     0h:00m:00s:00ms     ║"));  // the virtual search takes no time

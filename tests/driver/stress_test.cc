@@ -300,7 +300,7 @@ void Print(const Totals& t, int count, double seconds) {
 // The result hashes of today's engine: the first 200 cases of the subset's
 // seed, and the 10,000 cases of the full run's seed.
 constexpr int kHashedSubsetCases = 200;
-constexpr std::uint64_t kSubsetHash = 0xa09e233b6b862c46;
+constexpr std::uint64_t kSubsetHash = 0x14961a6ea86593ca;
 constexpr std::uint64_t kTenThousandHash = 0x1455bc3782b8bfe4;
 
 // The subset keeps a few seconds under the sanitizers, which slow the

@@ -41,7 +41,7 @@ for order in "nocool --trace=$work/t.jsonl --plot=$work/p.svg" \
   head -1 "$work/t.jsonl" | grep -q '^{"event":"setup","search":1,"mode":"plain","function":1,' ||
     fail "$order: the trace does not start with the set-up: $(head -c 200 "$work/t.jsonl")"
   tail -1 "$work/t.jsonl" |
-    grep -qE '^\{"event":"end","outcome":"result","point":\[0\.9999803086438987[0-9]*,1\.9999812288479006[0-9]*,2\.9999815236042195[0-9]*\],"value":3\.735451792865206[0-9]*,' ||
+    grep -qE '^\{"event":"end","outcome":"result","point":\[0\.9999803086438987[0-9]*,1\.9999812288479006[0-9]*,2\.9999815236078575[0-9]*\],"value":3\.735451792865206[0-9]*,' ||
     fail "$order: the trace does not end with the result: $(tail -1 "$work/t.jsonl")"
   [[ $(grep -c '"event":"walk_end".*"steps":47,' "$work/t.jsonl") == 3 ]] ||
     fail "$order: not three walks of 47 steps"

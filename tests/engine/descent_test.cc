@@ -161,7 +161,7 @@ TEST(DescentTest, BracketAtThePoleWalksLongAndKeepsItsCandidate) {
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
   EXPECT_EQ(search.state.CandidateCount[0], 2);
   EXPECT_EQ(search.walk_steps[0], 52551);
-  EXPECT_EQ(Digits(search.state.x(1), 12), "0.918202924639");
+  EXPECT_EQ(Digits(search.state.x(1), 12), "0.918202924636");
   EXPECT_EQ(search.walk_steps[1], 47);
   EXPECT_EQ(search.walk_steps[2], 47);
 }

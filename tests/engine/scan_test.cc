@@ -339,7 +339,7 @@ TEST(ScanCoordinateTest, SecondSearchContinuesTheIterationCount) {
   EXPECT_EQ(search.state.IterationCount, support::kFunction1.iterations);
   ASSERT_EQ(search.Run(1), RunOutcome::kCompleted);
   EXPECT_EQ(search.state.IterationCount, 2 * support::kFunction1.iterations);
-  EXPECT_EQ(Digits(search.state.x(3)), "2.9999815236042195465");
+  EXPECT_EQ(Digits(search.state.x(3)), "2.9999815236078575253");
 }
 
 TEST(ScanCoordinateTest, IterationCountWraps) {
