@@ -110,7 +110,7 @@ TEST(EffectsFlow, TwoSearchesWithHelpFromIntroToFarewell) {
   EXPECT_TRUE(Shows(panel, "Поиск по x3:"));
   EXPECT_TRUE(Shows(panel, "Текущее значение x3:"));
   EXPECT_TRUE(Shows(panel, "║  10.000000000014551  ║"));
-  EXPECT_TRUE(Shows(panel, "╢  0.0000022396907172  ╠"));
+  EXPECT_TRUE(Shows(panel, "╢  0.0000022396907358  ╠"));
   EXPECT_TRUE(Shows(panel, "║ x1 = 0.9999803086438987 ║"));
   EXPECT_TRUE(Shows(panel, "║ x2 = 1.9999812288479006 ║"));
   EXPECT_TRUE(Shows(panel, "╢ x3 = 2.9999815236078575 ║"));

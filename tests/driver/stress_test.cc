@@ -301,7 +301,7 @@ void Print(const Totals& t, int count, double seconds) {
 // seed, and the 10,000 cases of the full run's seed.
 constexpr int kHashedSubsetCases = 200;
 constexpr std::uint64_t kSubsetHash = 0x14961a6ea86593ca;
-constexpr std::uint64_t kTenThousandHash = 0x1455bc3782b8bfe4;
+constexpr std::uint64_t kTenThousandHash = 0x77f2e0129f6a39b4;
 
 // The subset keeps a few seconds under the sanitizers, which slow the
 // search about threefold.

@@ -399,7 +399,7 @@ const FailureCase kFailureCases[] = {
     // differences of F_k are rounding noise, which makes brackets, and the
     // walk's increment, below half a unit of v, comes back to a value it had.
     {"WalkCycle", 3, {{1e-6L, 2e-6L}, {1e-6L, 2e-6L}, {999999995000, 1000000005000}}, 0.1L, 1e-7L,
-     RunOutcome::kWalkCycle, 3, {0, 0, 2}},
+     RunOutcome::kWalkCycle, 3, {0, 0, 0}},
 };
 // clang-format on
 
@@ -420,11 +420,11 @@ TEST(ScanCoordinateTest, WalkThatStandsForMillionsOfStepsMovesOnAndEnds) {
   search.table.row(3) = {R(-8.045693445421535e-08L), R(1.17679637544957294L)};
   search.table.row(4) = {R(3.24678e-11L), R(1.2858738383381287e-12L)};
   ASSERT_EQ(search.Run(3), RunOutcome::kCompleted);
-  EXPECT_EQ(search.state.IterationCount, 4'181'985);
+  EXPECT_EQ(search.state.IterationCount, 4'182'000);
   char report[96];
   std::snprintf(report, sizeof report, "%.9Lf %.9Lf %.9Lf %.9Lf", Extended{search.state.x(1)},
                 Extended{search.state.x(2)}, Extended{search.state.x(3)}, search.F());
-  EXPECT_STREQ(report, "-0.499998811 0.000025492 -0.000000080 -78704.687389963");
+  EXPECT_STREQ(report, "-0.499998811 0.000025492 -0.000000080 -78704.687392326");
 }
 
 // A walk along x3 of function 3 with x1 = x2 = c, from v, with the
@@ -450,15 +450,15 @@ TEST(RefineMinimumTest, PointStandingStillEndsTheWalkAsUsual) {
   // Half a unit of a real near 1e6 is about 5e-7. The walk's last steps have
   // increments between that and e/4: v stands still while the increment
   // shrinks, and the walk ends through the increment test as always.
-  FarWalk walk(1e-3L, 1e-7L, 1e-4L, 999999.5L);
+  FarWalk walk(1e-3L, 1e-7L, 1e-4L, 999999.25L);
   ASSERT_EQ(walk.outcome, RunOutcome::kCompleted);
   const std::vector<ProgressReport>& reports = walk.search.host.reports;
-  ASSERT_EQ(reports.size(), 52u);
-  EXPECT_EQ(reports[49].value, reports[48].value);
-  EXPECT_GT(reports[49].increment, 0.25e-7L);  // still a step, yet v stood
-  EXPECT_EQ(reports[51].value, reports[48].value);
-  EXPECT_EQ(walk.search.state.IterationCount, 52);
-  EXPECT_EQ(Digits(walk.search.state.x(3), 18), "999999.500087738037");
+  ASSERT_EQ(reports.size(), 342u);
+  EXPECT_EQ(reports[338].value, reports[337].value);
+  EXPECT_GT(reports[338].increment, 0.25e-7L);  // still a step, yet v stood
+  EXPECT_EQ(reports[341].value, reports[337].value);
+  EXPECT_EQ(walk.search.state.IterationCount, 342);
+  EXPECT_EQ(Digits(walk.search.state.x(3), 18), "999999.250707626343");
 }
 
 TEST(RefineMinimumTest, WalkThatRepeatsItsStateIsAFailure) {

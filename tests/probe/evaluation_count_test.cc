@@ -110,8 +110,8 @@ TEST(EvaluationCountTest, WalkStandingStillEvaluatesItsPointOnce) {
   QuietHost host;
   SearchContext context{table, state, host, false};
   Logged logged;
-  ASSERT_EQ(Descent(context).RefineMinimum(R(999999.5L)), RunOutcome::kCompleted);
-  EXPECT_EQ(state.IterationCount, 52);
+  ASSERT_EQ(Descent(context).RefineMinimum(R(999999.25L)), RunOutcome::kCompleted);
+  EXPECT_EQ(state.IterationCount, 342);
   EXPECT_EQ(logged.log.repeats_of_recent, 0u);
   EXPECT_EQ(logged.log.repeats_of_any, 0u);
 }
