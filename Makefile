@@ -99,7 +99,7 @@ stress: build-all
 # The page: the effects mode (and ?nocool, the plain mode) in a browser, built
 # by emscripten into build/web with xterm.js from npm (scripts/build-web.sh).
 WEB_PORT ?= 8000
-.PHONY: web web-serve
+.PHONY: web web-serve test-web
 web:
 	@bash scripts/install-deps.sh web
 	@JOBS=$(JOBS) bash scripts/build-web.sh
@@ -107,3 +107,12 @@ web:
 # Serves build/web on 127.0.0.1 (WEB_PORT) and prints the address.
 web-serve: web
 	@python3 scripts/serve-web.py $(WEB_PORT) build/web
+
+# The page in headless Chromium beside the program in a terminal (tmux), the
+# same keys through both modes (tests/web/page_test.mjs); screenshots of the
+# menu, the panel and the help in build/web-test.
+test-web:
+	@bash scripts/install-deps.sh web-test
+	@JOBS=$(JOBS) bash scripts/build-web.sh
+	$(MAKE) --no-print-directory build
+	node tests/web/page_test.mjs build/web build/release/src/driver/spiral
