@@ -2,7 +2,8 @@
 // the same keys through the effects mode from the intro to the farewell
 // (three default searches, one typed into the dialogs with refused keys and
 // a refused number, the help), and through the plain mode with typed
-// answers (beside the program with the same answers piped in). What the
+// answers (beside the program with the same answers piped in) and with a
+// search that a key stops. What the
 // page shows must be what the terminal shows: the panels and the report are
 // compared character for character (the search times aside). On the page
 // alone: the first frame's time, a few cells' colours, the tones it started,
@@ -220,6 +221,28 @@ async function plainPage(screen) {
   return reportLines(rows);
 }
 
+// A search far too long to wait for (function 2, x1 from -1e9 to 1e9): a key
+// stops it, as it stops the program's on a terminal, which shows that the
+// search gives the page its turn. Returns the time from the key to the
+// message on the screen (ms).
+async function plainInterrupted(screen) {
+  const answers = ['2', '-1000000000', '1000000000', '-10', '10', '-10', '10', '0.5', '0.00001'];
+  await waitFor(screen, 'the choice prompt', shows('Ваш выбор'));
+  for (const answer of answers) {
+    await screen.type(answer);
+    await screen.key('Enter');
+    await sleep(100);
+  }
+  await waitFor(screen, 'the waiting line', shows('Пожалуйста, подождите...'));
+  await sleep(500);
+  const pressed = Date.now();
+  await screen.type('q');
+  await waitFor(screen, 'the interruption', shows('Процесс прерван!!!'), 3000);
+  const reaction = Date.now() - pressed;
+  await screen.key('Enter');
+  return reaction;
+}
+
 function plainPiped() {
   const answers = kPlainAnswers.map(([, answer]) => answer).join('\n') + '\n\n';
   const output = execFileSync(program, ['nocool'], { input: answers, encoding: 'utf8',
@@ -418,6 +441,12 @@ async function main() {
       `the plain report as piped from the program:\npage:\n${report.join('\n')}\npiped:\n${piped.join('\n')}`);
     await plain.waitForFunction(() => window.spiralPage.exitCode !== null, { timeout: 5000 });
     check(await plain.evaluate(() => window.spiralPage.exitCode) === 0, 'the plain mode ended with 0');
+    const stopped = await openPage(browser, `${address}?nocool`, errors);
+    const reaction = await plainInterrupted(new PageScreen(stopped));
+    await stopped.waitForFunction(() => window.spiralPage.exitCode !== null, { timeout: 5000 });
+    check(await stopped.evaluate(() => window.spiralPage.exitCode) === 0,
+      'the interrupted plain mode ended with 0');
+    console.log(`a key to the interruption on the screen: ${reaction} ms`);
     check(errors.length === 0, `no console error: ${errors.join('; ')}`);
   } catch (error) {
     check(false, error.stack || String(error));

@@ -32,6 +32,7 @@
   term.focus();
   document.addEventListener('click', () => term.focus());
 
+  document.getElementById(plain ? 'keys-plain' : 'keys-effects').hidden = false;
   const mode = document.getElementById('mode');
   mode.innerHTML = plain
     ? 'Простой режим. <a href="?">С эффектами</a>'
@@ -166,6 +167,8 @@
       page.exitCode = code;
       tone(0);
       document.title = 'spiral (завершена)';
+      mode.innerHTML = 'Программа завершена. <a href="">Начать снова</a>, ' + (plain
+        ? '<a href="?">с эффектами</a>.' : '<a href="?nocool">в простом режиме</a>.');
     },
     // The terminal's text, row by row (for a person who copies it, and for
     // the page's tests).
