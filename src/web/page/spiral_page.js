@@ -117,13 +117,18 @@
   }
 
   // What the program calls (page_bridge.h).
+  let firstFrameSeen = false;
   const page = {
     firstFrameMs: null,
     exitCode: null,
     term: term,
+    // When the program's first frame was on the screen: the terminal has
+    // parsed it, and the browser has drawn the frame after that.
     write(bytes) {
       term.write(bytes, () => {
-        if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+        if (firstFrameSeen) return;
+        firstFrameSeen = true;
+        requestAnimationFrame(() => { page.firstFrameMs = performance.now(); });
       });
     },
     takeInput(capacity) {
