@@ -191,5 +191,9 @@
     arguments: plain ? ['nocool'] : [],
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
+    onAbort: (what) => {
+      tone(0);
+      mode.textContent = `Программа остановилась из-за внутренней ошибки (${what}).`;
+    },
   });
 })();
