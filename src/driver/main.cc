@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -152,9 +153,8 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer,
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Everything main does; main itself only catches what nothing below could.
+int RunProgram(int argc, char** argv) {
   OpenClosedStandardDescriptors();
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const driver::CommandLine command_line = driver::ParseCommandLine(arguments);
@@ -215,4 +215,19 @@ int main(int argc, char** argv) {
     }
   }
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return RunProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A memory limit too tight for the program itself (ulimit -v): said, not
+    // an abort with a core file. The terminal, if it was set, is restored by
+    // then.
+    static constexpr char kMessage[] = "spiral: не хватило памяти\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    return kExitInternalError;
+  }
 }

@@ -132,10 +132,17 @@ else
 fi
 
 # Under memory limits that the program itself runs in: the report is always
-# whole; the files are whole, or given up with a message (exit code 5).
-for limit in 12000 15000 20000; do
-  (ulimit -v $limit && printf "$answers" | timeout 20 "$spiral" nocool >/dev/null 2>&1) ||
-    continue  # too tight for the program without the files here
+# whole; the files are whole, or given up with a message (exit code 5). A
+# limit too tight for the program itself is said (exit code 7), not an abort,
+# unless even its libraries cannot be loaded (127).
+for limit in 10000 11000 12000 15000 20000; do
+  (ulimit -v $limit && printf "$answers" | timeout 20 "$spiral" nocool >/dev/null 2>"$work/err")
+  rc=$?
+  if ((rc != 0)); then
+    [[ $rc == 127 || ($rc == 7 && $(cat "$work/err") == "spiral: не хватило памяти") ]] ||
+      fail "ulimit -v $limit without the files: exit code $rc, $(head -c 200 "$work/err")"
+    continue
+  fi
   rm -f "$work/t.jsonl" "$work/p.svg"
   (ulimit -v $limit && printf "$answers" | timeout 20 "$spiral" nocool --trace="$work/t.jsonl" \
     --plot="$work/p.svg" >"$work/out" 2>"$work/err")
