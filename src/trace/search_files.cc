@@ -89,7 +89,7 @@ std::string SearchFiles::Close() {
   WriteAll(waiting_);
   waiting_.clear();
   trace_.reset();
-  if (out_of_memory_) Fail("--trace, --plot: не хватило памяти");
+  if (out_of_memory_) Fail("файлы поиска: не хватило памяти");
   return error_;
 }
 
@@ -97,11 +97,42 @@ void SearchFiles::Fail(std::string reason) {
   if (error_.empty()) error_ = std::move(reason);
 }
 
+void SearchFiles::SearchStarted(const engine::ParameterTable& table,
+                                const engine::SearchState& state) {
+  Guarded([&] { SearchRecorder::SearchStarted(table, state); });
+}
+void SearchFiles::RunStarted(const engine::SearchState& state, Real start) {
+  Guarded([&] { SearchRecorder::RunStarted(state, start); });
+}
+void SearchFiles::Scanned(std::span<const engine::ScanValue> values) {
+  Guarded([&] { SearchRecorder::Scanned(values); });
+}
+void SearchFiles::BracketFound(Extended a) {
+  Guarded([&] { SearchRecorder::BracketFound(a); });
+}
+void SearchFiles::WalkStarted(Real v, Real increment) {
+  Guarded([&] { SearchRecorder::WalkStarted(v, increment); });
+}
+void SearchFiles::WalkStepped(Real v, Real increment) {
+  Guarded([&] { SearchRecorder::WalkStepped(v, increment); });
+}
+void SearchFiles::WalkEnded(Real v) {
+  Guarded([&] { SearchRecorder::WalkEnded(v); });
+}
+void SearchFiles::CandidateOffered(Real v, Extended value, engine::CandidateVerdict verdict) {
+  Guarded([&] { SearchRecorder::CandidateOffered(v, value, verdict); });
+}
+void SearchFiles::RunEnded(engine::RunOutcome outcome, const engine::SearchState& state) {
+  Guarded([&] { SearchRecorder::RunEnded(outcome, state); });
+}
+
 void SearchFiles::SearchEnded(engine::RunOutcome outcome, const engine::SearchState& state) {
-  SearchRecorder::SearchEnded(outcome, state);
-  Wait();  // the files of the search before
-  waiting_.push_back(TakeRecord());
-  StartWriter();
+  Guarded([&] {
+    SearchRecorder::SearchEnded(outcome, state);
+    Wait();  // the files of the search before
+    waiting_.push_back(TakeRecord());
+    StartWriter();
+  });
 }
 
 void SearchFiles::StartWriter() {

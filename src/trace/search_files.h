@@ -15,7 +15,9 @@
 
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,19 @@ class SearchFiles : public SearchRecorder {
                                            bool effects_mode, std::string& error);
   ~SearchFiles() override;
 
+  // What the recorder records, unless memory ran out while recording (a
+  // tight memory limit): the files are then given up, said at Close, and the
+  // searches go on unwatched.
+  void SearchStarted(const engine::ParameterTable& table,
+                     const engine::SearchState& state) override;
+  void RunStarted(const engine::SearchState& state, Real start) override;
+  void Scanned(std::span<const engine::ScanValue> values) override;
+  void BracketFound(Extended a) override;
+  void WalkStarted(Real v, Real increment) override;
+  void WalkStepped(Real v, Real increment) override;
+  void WalkEnded(Real v) override;
+  void CandidateOffered(Real v, Extended value, engine::CandidateVerdict verdict) override;
+  void RunEnded(engine::RunOutcome outcome, const engine::SearchState& state) override;
   // Records the end, then starts writing the search's files.
   void SearchEnded(engine::RunOutcome outcome, const engine::SearchState& state) override;
 
@@ -64,6 +79,18 @@ class SearchFiles : public SearchRecorder {
   // plot's; null where there is none).
   void Replace(const std::string& path, std::string_view text, std::size_t option,
                std::initializer_list<const std::string*> written);
+  // Runs record unless the files were given up; gives them up when it runs
+  // out of memory.
+  template <typename Record>
+  void Guarded(Record record) {
+    if (given_up_) return;
+    try {
+      record();
+    } catch (const std::bad_alloc&) {
+      given_up_ = true;
+      out_of_memory_ = true;
+    }
+  }
   void Wait();
   // Starts the writer on the waiting records; they keep waiting when no
   // thread can be started.
@@ -81,6 +108,7 @@ class SearchFiles : public SearchRecorder {
   std::vector<SearchRecord> waiting_;  // ended searches whose files are not started
   std::vector<SearchRecord> writing_;  // the writer's, while it runs
   bool out_of_memory_ = false;  // a search's files given up for want of memory
+  bool given_up_ = false;       // recording stopped for want of memory
   pthread_t writer_{};
   bool writer_running_ = false;
 };

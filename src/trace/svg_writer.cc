@@ -1,6 +1,7 @@
 #include "trace/svg_writer.h"
 
 #include <cmath>
+#include <exception>
 
 namespace trace {
 
@@ -42,13 +43,14 @@ std::string EscapeXml(std::string_view text) {
   return out;
 }
 
-SvgElement::SvgElement(std::string& out, std::string_view name) : out_(out), name_(name) {
+SvgElement::SvgElement(std::string& out, std::string_view name)
+    : out_(out), name_(name), exceptions_(std::uncaught_exceptions()) {
   out_ += '<';
   out_ += name;
 }
 
-SvgElement::~SvgElement() {
-  if (!ended_) out_ += "/>\n";
+SvgElement::~SvgElement() noexcept(false) {
+  if (!ended_ && std::uncaught_exceptions() == exceptions_) out_ += "/>\n";
 }
 
 SvgElement& SvgElement::Set(std::string_view key, std::string_view value) {

@@ -22,7 +22,10 @@ std::string EscapeXml(std::string_view text);
 class SvgElement {
  public:
   SvgElement(std::string& out, std::string_view name);
-  ~SvgElement();  // an element still open for attributes ends empty
+  // An element still open for attributes ends empty. Ending it may run out
+  // of memory as any attribute may: the exception goes to the caller, and
+  // nothing is added while one is already on its way.
+  ~SvgElement() noexcept(false);
   SvgElement(const SvgElement&) = delete;
   SvgElement& operator=(const SvgElement&) = delete;
 
@@ -40,6 +43,7 @@ class SvgElement {
   std::string& out_;
   std::string_view name_;
   bool ended_ = false;
+  int exceptions_;  // those on their way when the element began
 };
 
 class SvgWriter {

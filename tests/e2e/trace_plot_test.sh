@@ -135,7 +135,7 @@ fi
 # whole; the files are whole, or given up with a message (exit code 5). A
 # limit too tight for the program itself is said (exit code 7), not an abort,
 # unless even its libraries cannot be loaded (127).
-for limit in 10000 11000 12000 15000 20000; do
+for limit in 10000 10500 11000 11500 12000 13000 15000 20000; do
   (ulimit -v $limit && printf "$answers" | timeout 20 "$spiral" nocool >/dev/null 2>"$work/err")
   rc=$?
   if ((rc != 0)); then
@@ -143,9 +143,9 @@ for limit in 10000 11000 12000 15000 20000; do
       fail "ulimit -v $limit without the files: exit code $rc, $(head -c 200 "$work/err")"
     continue
   fi
-  rm -f "$work/t.jsonl" "$work/p.svg"
+  rm -f "$work/t.jsonl" "$work/p.svg" "$work/x.html"
   (ulimit -v $limit && printf "$answers" | timeout 20 "$spiral" nocool --trace="$work/t.jsonl" \
-    --plot="$work/p.svg" >"$work/out" 2>"$work/err")
+    --plot="$work/p.svg" --explain="$work/x.html" >"$work/out" 2>"$work/err")
   rc=$?
   diff <(report "$work/plain.out") <(report "$work/out") >/dev/null ||
     fail "ulimit -v $limit: the report differs (exit code $rc, $(cat "$work/err"))"
@@ -153,8 +153,9 @@ for limit in 10000 11000 12000 15000 20000; do
     tail -1 "$work/t.jsonl" | grep -q '^{"event":"end","outcome":"result",' ||
       fail "ulimit -v $limit: the trace is not whole"
     xmllint --noout --nonet "$work/p.svg" 2>/dev/null || fail "ulimit -v $limit: the plot is not whole"
+    grep -q '</html>' "$work/x.html" || fail "ulimit -v $limit: the page is not whole"
   else
-    [[ $rc == 5 && $(cat "$work/err") == "spiral: не удалось записать --trace, --plot: не хватило памяти" ]] ||
+    [[ $rc == 5 && $(cat "$work/err") == "spiral: не удалось записать файлы поиска: не хватило памяти" ]] ||
       fail "ulimit -v $limit: exit code $rc, $(cat "$work/err")"
   fi
 done
