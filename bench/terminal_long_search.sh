@@ -43,14 +43,8 @@ for run in $(seq "$runs"); do
     move_to function 2 Down || { echo "function 2 not highlighted" >&2; exit 1; }
   fi
   key Enter
-  for answers in "-1000000 1000000" "Enter Enter" "Enter Enter" "Enter Enter"; do
-    wait_field_ready 10 || { echo "no parameter field" >&2; exit 1; }
-    for answer in $answers; do
-      if [[ $answer != Enter ]]; then key -l -- "$answer"; fi
-      key Enter
-      sleep 0.3
-    done
-  done
+  answer_dialogs "-1000000 1000000" "Enter Enter" "Enter Enter" "Enter Enter" ||
+    { echo "no parameter field" >&2; exit 1; }
   await 'Данные:'
   # The search has ended when the panel's clock, once it has started, stands
   # still for a second (the panel waits for a key then).

@@ -13,8 +13,6 @@ set -eu
 source "$(dirname "$0")/../tests/e2e/tmux_harness.sh" timing "$1"
 source "$(dirname "$0")/../tests/e2e/menu_keys.sh"
 runs=${2:-5}
-work=$(mktemp -d)
-trap 'harness_cleanup; rm -rf "$work"' EXIT
 
 # Waits for the text (seconds), or ends the script.
 await() { wait_for "$1" "${2:-60}" || { echo "timed out waiting for $1" >&2; exit 1; }; }

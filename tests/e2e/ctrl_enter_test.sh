@@ -9,8 +9,7 @@ set -u
 source "$(dirname "$0")/tmux_harness.sh" ctrl_enter "$1"
 source "$(dirname "$0")/menu_keys.sh"
 
-t new-session -d -s "$session" -x 80 -y 25 \
-  "'$spiral'; echo \$? > '$rc_file'; tmux -L '$socket' wait-for -S done; sleep 600"
+start_spiral
 
 wait_highlighted function 1 30 || { fail "the function menu did not appear"; exit 1; }
 key Enter
@@ -19,10 +18,6 @@ reach_what_next || { fail "no what-next menu after the search"; exit 1; }
 move_to next 2 Down || fail "Down did not highlight the what-next menu's second item"
 key Enter  # quit through the farewell
 
-if timeout 20 tmux -L "$socket" wait-for done; then
-  [[ $(cat "$rc_file") == 0 ]] || fail "exit code $(cat "$rc_file")"
-else
-  fail "the program did not end after the farewell"
-fi
+expect_exit 0 20  # after the farewell
 
 finish

@@ -10,7 +10,7 @@ set -u
 source "$(dirname "$0")/tmux_harness.sh" dialogs "$1"
 source "$(dirname "$0")/menu_keys.sh"
 
-t new-session -d -s "$session" -x 80 -y 25 "'$spiral'; sleep 600"
+start_spiral
 
 # The intro runs about twelve seconds before the menu opens.
 wait_highlighted function 1 30 || { fail "the function menu did not appear"; exit 1; }

@@ -9,8 +9,7 @@ set -u
 source "$(dirname "$0")/tmux_harness.sh" effects "$1"
 source "$(dirname "$0")/menu_keys.sh"
 
-t new-session -d -s "$session" -x 80 -y 25 \
-  "'$spiral'; echo \$? > '$rc_file'; tmux -L '$socket' wait-for -S done; sleep 600"
+start_spiral
 
 # The intro: flashes, three banners, then the function menu (about 13 s).
 wait_highlighted function 1 30 || { fail "the function menu did not appear"; exit 1; }
@@ -54,11 +53,7 @@ wait_highlighted next 1 || fail "the what-next menu did not open again"
 move_to next 2 Down || fail "Down did not highlight the what-next menu's second item"
 key Enter  # quit through the farewell
 
-if timeout 20 tmux -L "$socket" wait-for done; then
-  [[ $(cat "$rc_file") == 0 ]] || fail "exit code $(cat "$rc_file")"
-else
-  fail "the program did not end after the farewell"
-fi
+expect_exit 0 20  # after the farewell
 [[ $(t display -p -t "$session" '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
 [[ $(t display -p -t "$session" '#{alternate_on}') == 0 ]] || fail "left on the alternate screen"
 

@@ -14,18 +14,13 @@
 # After each: the exit code, nothing unexpected on standard error, and the
 # terminal as it was (termios, cursor shown, no alternate screen, keyboard
 # modes reset in the bytes written at the end, no typed keys left unread).
-# Each case runs in its own tmux session, all at once.
+# Each case runs in its own tmux session, all at once; FAULTS_ONLY picks
+# cases and E2E_KEEP keeps their logs and recordings while debugging.
 # Usage: faults_test.sh <path to spiral>
 set -u
 
 source "$(dirname "$0")/tmux_harness.sh" faults "$1"
 source "$(dirname "$0")/menu_keys.sh"
-work=$(mktemp -d)
-cleanup() {
-  harness_cleanup
-  [[ -n ${FAULTS_KEEP:-} ]] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
 
 # Every check of a case appends "ok: ..." or "FAIL: ..." to the case's log.
 check() {  # check <case> <description> <command...>

@@ -11,8 +11,6 @@
 set -u
 
 source "$(dirname "$0")/tmux_harness.sh" manners "$1"
-work=$(mktemp -d)
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$rc_file" "$work"' EXIT
 
 # Types an answer and ENTER (literally: "-10" is no option of send-keys).
 answer() {

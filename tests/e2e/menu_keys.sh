@@ -74,6 +74,21 @@ reach_what_next() {
 # blank): the box has opened and the field takes keys.
 wait_field_ready() { wait_for_row 13 '│ [∙♦■▒░]' "${1:-10}"; }
 
+# Answers the parameter dialogs box after box, each once its field is ready:
+# an argument a box, its words typed into the fields one after another, each
+# followed by ENTER ("Enter" alone takes a field's default).
+answer_dialogs() {
+  local answers answer
+  for answers in "$@"; do
+    wait_field_ready || return 1
+    for answer in $answers; do
+      if [[ $answer != Enter ]]; then key -l -- "$answer"; fi
+      key Enter
+      sleep 0.3
+    done
+  done
+}
+
 # Checks that CTRL+ENTER sent as these keys ended the x1 dialog: the search
 # screen follows at once and its data column shows x1 from -10 (the 1 typed
 # into the left limit is dropped with the rest).

@@ -15,15 +15,7 @@
 # Usage: package_test.sh <path to spiral>
 set -u
 
-spiral=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/e2e_basics.sh" "$1"
 
 for tool in cpack dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 0; }
@@ -187,8 +179,4 @@ else
   echo "note: not root, the package's installation was not checked"
 fi
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"
+finish "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"

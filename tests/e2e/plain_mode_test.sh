@@ -35,19 +35,11 @@ expect_cursor() {
   wait_cursor "$1" || fail "cursor at $(cursor), not $1 ($2)"
 }
 
-start() {
-  rm -f "$rc_file"
-  t new-session -d -s "$session" -x 80 -y 25 \
-    "'$spiral' nocool; echo \$? > '$rc_file'; tmux -L '$socket' wait-for -S done; sleep 600"
-}
+start() { start_spiral nocool; }
 
 # Waits for the program's end; checks the exit code and the terminal left.
 expect_end() {
-  if timeout 10 tmux -L "$socket" wait-for done; then
-    [[ $(cat "$rc_file") == "$1" ]] || fail "exit code $(cat "$rc_file"), not $1"
-  else
-    fail "the program did not end"
-  fi
+  expect_exit "$1"
   [[ $(t display -p -t "$session" '#{cursor_flag}') == 1 ]] || fail "the cursor is hidden"
   [[ $(t display -p -t "$session" '#{alternate_on}') == 0 ]] || fail "left on the alternate screen"
 }

@@ -11,15 +11,7 @@
 # Usage: plain_pipe_test.sh <path to spiral>
 set -u
 
-spiral=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/e2e_basics.sh" "$1"
 
 # run <answers> : runs spiral nocool on them; sets rc, out, err.
 run() {
@@ -181,8 +173,4 @@ for source in "/dev/zero" "yes x" "yes 5 7"; do
   [[ $(grep -c 'не принят ответ' "$work/err") == 1000 ]] || fail "endless $source: not 1000 refusals told"
 done
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "plain_pipe_test: all passed"
+finish "plain_pipe_test: all passed"

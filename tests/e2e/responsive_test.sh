@@ -9,23 +9,13 @@ set -u
 source "$(dirname "$0")/tmux_harness.sh" responsive "$1"
 source "$(dirname "$0")/menu_keys.sh"
 
-start() {
-  rm -f "$rc_file"
-  t new-session -d -s "$session" -x 80 -y 25 \
-    "'$spiral' $1; echo \$? > '$rc_file'; tmux -L '$socket' wait-for -S done; sleep 600"
-}
-
 expect_end() {
-  if timeout 10 tmux -L "$socket" wait-for done; then
-    [[ $(cat "$rc_file") == "$1" ]] || fail "exit code $(cat "$rc_file"), not $1"
-  else
-    fail "the program did not end"
-  fi
+  expect_exit "$1"
   t kill-session -t "$session" 2>/dev/null
 }
 
 # --- Plain mode: a search of about 40 s that walks most of the time ---------
-start nocool
+start_spiral nocool
 wait_for "Ваш выбор..." 10 || { fail "no choice screen"; exit 1; }
 for answer in 1 -0.7 0.9 -10 10 -10 10 0.01 0.000000001; do
   key -l -- "$answer"
@@ -43,21 +33,15 @@ expect_end 0
 # --- Effects mode: function 2 with x1 from -100000 to 100000, tolerance 1e-6 --
 # x1's first bracket starts a walk of many seconds (with a tolerance of 1e-6
 # it takes 181 million steps, about 30 s even without a panel); the panel must live.
-start ""
+start_spiral
 wait_highlighted function 1 30 || { fail "the function menu did not appear"; exit 1; }
 move_to function 2 Down || { fail "Down did not highlight function 2"; exit 1; }
 key Enter
 wait_for "Левый:" 4 || { fail "function 2 was not taken"; exit 1; }
 # Keys typed before a field starts are dropped; once it has, it takes them
 # all, however fast they come.
-for answers in "-100000 100000" "Enter Enter" "Enter Enter" "0.000001 Enter"; do
-  wait_field_ready || { fail "a dialog did not open"; exit 1; }
-  for answer in $answers; do
-    if [[ $answer != Enter ]]; then key -l -- "$answer"; fi
-    key Enter
-    sleep 0.3
-  done
-done
+answer_dialogs "-100000 100000" "Enter Enter" "Enter Enter" "0.000001 Enter" ||
+  { fail "a dialog did not open"; exit 1; }
 wait_for "Данные:" 10 || { fail "no search screen"; exit 1; }
 # The data column (1.3 s) and the tones; then the walk.
 sleep 5

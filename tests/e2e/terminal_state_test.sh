@@ -6,12 +6,6 @@
 # Usage: bash terminal_state_test.sh path/to/spiral
 set -u
 source "$(dirname "$0")/tmux_harness.sh" state "$1"
-work=$(mktemp -d)
-cleanup() {
-  harness_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 check() {  # check <description> <command...>
   local what=$1

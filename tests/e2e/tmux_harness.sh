@@ -1,10 +1,11 @@
 # The one harness of the whole-program tests and the terminal timing scripts:
 # a private tmux server, the screen as text, keys, waits for what the screen
-# shows (with timeouts) and failure counting. Source it with the test's name
-# and the path of spiral:
+# shows (with timeouts), the program started and its end awaited, over
+# e2e_basics.sh (failures counted, a work folder). Source it with the test's
+# name and the path of spiral:
 #   source "$(dirname "$0")/tmux_harness.sh" <name> <path to spiral>
-# It defines spiral, socket, session, rc_file (the exit code is written there
-# by the session command) and failures, and removes its traces at exit
+# It defines spiral, work, socket, session, rc_file (the exit code is written
+# there by the session command) and failures, and removes its traces at exit
 # (harness_cleanup, for a script that sets a trap of its own). Every helper
 # acts on the tmux session named by $session, the test's name unless the
 # script sets another (one per case when cases run side by side).
@@ -16,17 +17,17 @@
 
 export LC_ALL=C.UTF-8  # the screen is UTF-8; ${line:i:1} must count characters
 
-spiral=$(realpath "$2")
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_basics.sh" "$2"
 socket="spiral-$1-$$"
 session=$1
-rc_file=$(mktemp)
+rc_file=$work/rc
 harness_cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -f "$rc_file"
+  e2e_cleanup
 }
 trap harness_cleanup EXIT
 
-failures=0
+# A failure, with the screen as it stands.
 fail() {
   echo "FAIL: $*" >&2
   echo "--- screen:" >&2
@@ -38,6 +39,24 @@ t() { tmux -L "$socket" -f /dev/null "$@"; }
 screen_text() { t capture-pane -t "$session" -p; }
 row() { screen_text | sed -n "$1p"; }
 key() { t send-keys -t "$session" "$@"; }
+
+# Starts spiral with these arguments in the session at 80x25; its exit code
+# goes to rc_file, and the pane stays for a look once it has ended.
+start_spiral() {
+  rm -f "$rc_file"
+  t new-session -d -s "$session" -x 80 -y 25 \
+    "'$spiral' $*; echo \$? > '$rc_file'; tmux -L '$socket' wait-for -S done; sleep 600"
+}
+
+# Waits for the end of the program that start_spiral started (up to the
+# timeout, 10 s unless given) and checks its exit code.
+expect_exit() {
+  if timeout "${2:-10}" tmux -L "$socket" wait-for done; then
+    [[ $(cat "$rc_file") == "$1" ]] || fail "exit code $(cat "$rc_file"), not $1"
+  else
+    fail "the program did not end"
+  fi
+}
 # Types text one key at a time: a field takes a key per cursor-glyph frame
 # and drops keys that arrive together.
 type_slowly() {
@@ -151,13 +170,4 @@ wait_for_colours() {
 
 expect_row() {
   row "$1" | grep -qE -- "$2" || fail "row $1 does not match '$2': $(row "$1")"
-}
-
-# Ends the test: the count of failures decides the exit code.
-finish() {
-  if ((failures > 0)); then
-    echo "$failures failure(s)" >&2
-    exit 1
-  fi
-  echo "all passed"
 }

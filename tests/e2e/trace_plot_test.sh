@@ -10,15 +10,7 @@
 # Usage: trace_plot_test.sh <path to spiral>
 set -u
 
-spiral=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/e2e_basics.sh" "$1"
 
 answers='1\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n\n'
 # The report without its elapsed time, which differs from run to run.
@@ -160,8 +152,4 @@ for limit in 10000 10500 11000 11500 12000 13000 15000 20000; do
   fi
 done
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all passed"
+finish
