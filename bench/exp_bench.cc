@@ -80,9 +80,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   // Interleaved, so that both see the same load.
   for (const Range& r : kRanges) {
-    for (auto* b : {benchmark::RegisterBenchmark((std::string("BM_Exp/") + r.name).c_str(), BM_Exp<Ours>, r),
-                    benchmark::RegisterBenchmark((std::string("BM_Expl/") + r.name).c_str(), BM_Exp<Library>,
-                                                 r)}) {
+    for (auto* b :
+         {benchmark::RegisterBenchmark((std::string("BM_Exp/") + r.name).c_str(), BM_Exp<Ours>, r),
+          benchmark::RegisterBenchmark((std::string("BM_Expl/") + r.name).c_str(), BM_Exp<Library>,
+                                       r)}) {
       b->Repetitions(5)->ComputeStatistics("min", [](const std::vector<double>& v) {
         double m = v[0];
         for (double t : v) m = t < m ? t : m;

@@ -21,7 +21,7 @@ int IntegerDigits(const char* text, int length) {
 // least two exponent digits): the same mantissa, the exponent in four digits.
 int WriteExponentForm(engine::Extended x, char* out) {
   char text[48];
-  std::snprintf(text, sizeof text, "%.17LE", x);
+  std::snprintf(text, sizeof text, "%.17LE", static_cast<long double>(x));
   const char* e = std::strchr(text, 'E');
   int mantissa = static_cast<int>(e - text);
   std::memcpy(out, text, mantissa);
@@ -40,16 +40,16 @@ int WriteExponentForm(engine::Extended x, char* out) {
 std::string_view NumberTextInto(engine::Extended x, int n, NumberTextBuffer& buffer) {
   char* out = buffer.data();
   int length = 0;
-  if (std::isnan(x)) {
+  if (engine::isnan(x)) {
     length = std::snprintf(out, buffer.size(), "NAN");
-  } else if (std::isinf(x)) {
+  } else if (engine::isinf(x)) {
     length = std::snprintf(out, buffer.size(), x < 0 ? "-INF" : "INF");
   } else if (x == 0) {
     length = std::snprintf(out, buffer.size(), "0.00000000000000000");  // also -0
   } else {
-    bool fixed = std::fabs(x) < 1e35L;
-    if (fixed || std::fabs(x) < 1e37L) {
-      length = std::snprintf(out, buffer.size(), "%.17Lf", x);
+    bool fixed = engine::fabs(x) < 1e35L;
+    if (fixed || engine::fabs(x) < 1e37L) {
+      length = std::snprintf(out, buffer.size(), "%.17Lf", static_cast<long double>(x));
       fixed = fixed || IntegerDigits(out, length) <= 36;
     }
     // A positive value's leading blank of the exponent form is never written.

@@ -135,7 +135,7 @@ void ParameterDialog(console::Console& console, int row, engine::Real& first, en
       if (value && engine::ParameterMakesSense(row, f == 1, *value, first)) {
         if (text.empty()) {
           console.MoveCursor(kFieldLeft, field.screen_row);
-          console.WriteReal(field.default_value.value(), 10, 8);
+          console.WriteReal(static_cast<long double>(field.default_value.value()), 10, 8);
         }
         *field.value = *value;
         break;

@@ -41,7 +41,7 @@ ElapsedTime PlainElapsedTime(const engine::ClockReading& start, const engine::Cl
   return t;
 }
 
-std::optional<engine::Real> AcceptParameter(long double typed, int row, bool second_value,
+std::optional<engine::Real> AcceptParameter(engine::Extended typed, int row, bool second_value,
                                             engine::Real first_value) {
   std::optional<engine::Real> value = engine::Real::From(typed);
   if (!value || !engine::ParameterMakesSense(row, second_value, *value, first_value)) {
@@ -199,11 +199,12 @@ class PlainStages : public ModeStages {
   void WriteFormatB(engine::Extended value) { WriteFormat(value, 14, 12); }
   void WriteFormat(engine::Extended value, int width, int decimals) {
     constexpr int kLastColumn = 79;
-    const int fixed = std::snprintf(nullptr, 0, "%*.*Lf", width, decimals, value);
-    if (!std::isfinite(value) || console_.CursorColumn() - 1 + fixed > kLastColumn) {
-      console_.WriteRealExponent(value, width, decimals);
+    const int fixed =
+        std::snprintf(nullptr, 0, "%*.*Lf", width, decimals, static_cast<long double>(value));
+    if (!engine::isfinite(value) || console_.CursorColumn() - 1 + fixed > kLastColumn) {
+      console_.WriteRealExponent(static_cast<long double>(value), width, decimals);
     } else {
-      console_.WriteReal(value, width, decimals);
+      console_.WriteReal(static_cast<long double>(value), width, decimals);
     }
   }
 

@@ -27,7 +27,7 @@ ElapsedTime PlainElapsedTime(const engine::ClockReading& start, const engine::Cl
 // ask again: beyond the range of a real; for row 4 (step and tolerance) not
 // positive once stored; for the second value of rows 1-3 equal to the first
 // (first_value is the row's first value, unused otherwise).
-std::optional<engine::Real> AcceptParameter(long double typed, int row, bool second_value,
+std::optional<engine::Real> AcceptParameter(engine::Extended typed, int row, bool second_value,
                                             engine::Real first_value);
 
 }  // namespace driver

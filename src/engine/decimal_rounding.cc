@@ -99,8 +99,8 @@ Extended Signed(bool negative, Extended magnitude) { return negative ? -magnitud
 Extended RoundDecimal(bool negative, std::string_view digits, long exponent10,
                       int significant_bits, Rounding rounding) {
   while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
-  const Extended largest =
-      std::ldexp(std::ldexp(Extended{1}, significant_bits) - 1, kMaxExponent - significant_bits);
+  const Extended largest = engine::ldexp(engine::ldexp(Extended{1}, significant_bits) - 1,
+                                         kMaxExponent - significant_bits);
   const Extended overflow =
       rounding == Rounding::kTowardZero ? largest : std::numeric_limits<Extended>::infinity();
   if (digits.empty()) return Signed(negative, 0);
@@ -153,14 +153,14 @@ Extended RoundDecimal(bool negative, std::string_view digits, long exponent10,
     // Rounding up may carry into a new top bit: then the value is 2^(top+1).
     if (kept == 64 && quotient == ~std::uint64_t{0}) {
       if (top + 1 >= kMaxExponent) return Signed(negative, overflow);
-      return Signed(negative, std::ldexp(Extended{1}, top + 1));
+      return Signed(negative, engine::ldexp(Extended{1}, top + 1));
     }
     ++quotient;
     if (kept < 64 && quotient >> kept != 0 && top + 1 >= kMaxExponent) {
       return Signed(negative, overflow);
     }
   }
-  return Signed(negative, std::ldexp(static_cast<Extended>(quotient), unit));
+  return Signed(negative, engine::ldexp(static_cast<Extended>(quotient), unit));
 }
 
 }  // namespace engine

@@ -110,7 +110,7 @@ template <typename F>
 
 // Whether two arguments are the same bit for bit (+0 and -0 are not).
 [[gnu::always_inline]] inline bool SameBits(Extended a, Extended b) {
-  return a == b && std::signbit(a) == std::signbit(b);
+  return a == b && engine::signbit(a) == engine::signbit(b);
 }
 
 // Scan values gathered for the observer and handed out in batches. The scan
@@ -265,7 +265,7 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
   };
   SearchObserver* const observer = context_.observer;
   if (observer) observer->WalkStarted(v, s.Increment);
-  while (Extended{v} + along.step > v && std::fabs(Extended{s.Increment}) > quarter) {
+  while (Extended{v} + along.step > v && engine::fabs(Extended{s.Increment}) > quarter) {
     if (++quiet_steps == kQuietWalkSteps + kWalkPollStride) {
       quiet_steps = kQuietWalkSteps;
       if (context_.host.KeyWaiting()) return RunOutcome::kInterrupted;  // no candidate
@@ -285,7 +285,7 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
     last_ahead = ahead;
     at_last_ahead = at_ahead;
     // A zero backward quotient makes q infinite and the increment unstorable.
-    std::optional<Real> increment = Real::From(std::fabs(q * forward));
+    std::optional<Real> increment = Real::From(engine::fabs(q * forward));
     if (!increment) return kUnstorable;
     s.Increment = *increment;
     std::optional<Real> next = Real::From(Extended{v} + s.Increment);

@@ -83,7 +83,8 @@ inline ExtendedBits Compute(ExtendedBits x) {
 
   // |x| in units of 2^-113 (bits below them dropped only when |x| < 2^-50).
   const int shift = power + kArgumentFraction - 63;
-  const U128 magnitude = shift >= 0 ? static_cast<U128>(m) << shift : static_cast<U128>(m >> -shift);
+  const U128 magnitude =
+      shift >= 0 ? static_cast<U128>(m) << shift : static_cast<U128>(m >> -shift);
   // One test for both limits (a branch on the sign would be mispredicted).
   if (magnitude >= (negative ? kUnderflowArgument : kOverflowArgument)) {
     return negative ? kPlusZero : kPlusInfinity;
@@ -99,13 +100,14 @@ inline ExtendedBits Compute(ExtendedBits x) {
   const int top_shift = 14 - power;
   const auto top_magnitude = static_cast<std::int64_t>(top_shift < 64 ? m >> top_shift : 0);
   const std::int64_t top = (top_magnitude ^ sign) - sign;
-  const std::int64_t n =
-      static_cast<std::int64_t>((static_cast<I128>(top) * kInverseLn2 + (static_cast<I128>(1) << 94)) >> 95);
+  const std::int64_t n = static_cast<std::int64_t>(
+      (static_cast<I128>(top) * kInverseLn2 + (static_cast<I128>(1) << 94)) >> 95);
   // n ln2 / 2^16 comes near x, so the wrapped differences end in range.
   const U128 product_high = (static_cast<U128>(static_cast<std::uint64_t>(n * kLn2Top)) << 64) +
                             static_cast<U128>(static_cast<I128>(n) * static_cast<I128>(kLn2Middle));
   const I128 product_low = (static_cast<I128>(n) * kLn2Low) >> 64;
-  const auto r = static_cast<I128>(static_cast<U128>(argument) - product_high - static_cast<U128>(product_low));
+  const auto r = static_cast<I128>(static_cast<U128>(argument) - product_high -
+                                   static_cast<U128>(product_low));
 
   // exp(r) - 1 = r + r^2/2 + r^3 (1/6 + r/24), in units of 2^-113; the
   // next term is below 2^-94.4. a = r 2^80 (|a| < 2^62.5).
@@ -113,15 +115,18 @@ inline ExtendedBits Compute(ExtendedBits x) {
   const I128 a_squared = static_cast<I128>(a) * a;  // r^2 2^160
   const I128 half_square = a_squared >> 48;
   const auto square_97 = static_cast<std::int64_t>(a_squared >> 63);  // r^2 2^97
-  const std::int64_t c1 = kSixth + static_cast<std::int64_t>((static_cast<I128>(a) * kTwentyFourth) >> 80);
-  const auto cube_113 = static_cast<std::int64_t>((static_cast<I128>(square_97) * a) >> 64);  // r^3 2^113
+  const std::int64_t c1 =
+      kSixth + static_cast<std::int64_t>((static_cast<I128>(a) * kTwentyFourth) >> 80);
+  const auto cube_113 =
+      static_cast<std::int64_t>((static_cast<I128>(square_97) * a) >> 64);  // r^3 2^113
   const I128 cube_term = (static_cast<I128>(cube_113) * c1) >> 63;
   const I128 p = r + half_square + cube_term;
 
   // 2^(j/65536) from the two tables, then times exp(r).
   const int j = static_cast<int>(n & 0xFFFF);
   int k = static_cast<int>(n >> 16);  // floor
-  const U128 base = MultiplyHigh(FromEntry(kExp2Coarse[j >> 8]), FromEntry(kExp2Fine[j & 0xFF])) << 1;
+  const U128 base = MultiplyHigh(FromEntry(kExp2Coarse[j >> 8]), FromEntry(kExp2Fine[j & 0xFF]))
+                    << 1;
   const auto p_mask = static_cast<U128>(p >> 127);
   const U128 p_magnitude = (static_cast<U128>(p) ^ p_mask) - p_mask;
   const U128 change = MultiplyHigh(base, p_magnitude << 32) >> 17;

@@ -2,7 +2,7 @@
 #ifndef SPIRAL_ENGINE_EXP_H_
 #define SPIRAL_ENGINE_EXP_H_
 
-#include "engine/extended_bits.h"
+#include "engine/extended.h"
 #include "engine/real.h"
 
 namespace engine {

@@ -64,7 +64,9 @@ class Fixed {
 
   void SetBitsAt(long index, std::uint64_t value) {
     for (int i = 0; i < 64; ++i) {
-      if ((value >> i) & 1) limbs_[static_cast<std::size_t>((index + i) / 64)] |= std::uint64_t{1} << ((index + i) % 64);
+      if ((value >> i) & 1)
+        limbs_[static_cast<std::size_t>((index + i) / 64)] |= std::uint64_t{1}
+                                                              << ((index + i) % 64);
     }
   }
 

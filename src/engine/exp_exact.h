@@ -3,7 +3,7 @@
 #ifndef SPIRAL_ENGINE_EXP_EXACT_H_
 #define SPIRAL_ENGINE_EXP_EXACT_H_
 
-#include "engine/extended_bits.h"
+#include "engine/extended.h"
 
 namespace engine {
 

@@ -12,18 +12,18 @@ namespace {
 // arithmetic makes (the walk rounds twice a step, and these calls cost more
 // than its evaluations).
 std::optional<Extended> RoundThroughLibrary(Extended x) {
-  if (std::isnan(x) || std::isinf(x)) return std::nullopt;
+  if (engine::isnan(x) || engine::isinf(x)) return std::nullopt;
   if (x == 0) return Extended{0};
   int exponent = 0;
   // |x| = fraction * 2^exponent with fraction in [0.5, 1): scaling the fraction
   // by 2^40 puts the 40 kept bits left of the point, exactly.
-  Extended scaled = std::ldexp(std::frexp(std::fabs(x), &exponent), 40);
-  Extended kept = std::floor(scaled);
+  Extended scaled = engine::ldexp(engine::frexp(engine::fabs(x), &exponent), 40);
+  Extended kept = engine::floor(scaled);
   if (scaled - kept >= 0.5L) kept += 1;  // only the first dropped bit decides: ties away
-  Extended magnitude = std::ldexp(kept, exponent - 40);
+  Extended magnitude = engine::ldexp(kept, exponent - 40);
   if (magnitude >= kRealOverflow) return std::nullopt;
   if (magnitude < kRealUnderflow) return Extended{0};
-  return std::signbit(x) ? -magnitude : magnitude;
+  return engine::signbit(x) ? -magnitude : magnitude;
 }
 
 }  // namespace

@@ -4,18 +4,11 @@
 #define SPIRAL_ENGINE_REAL_H_
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <optional>
 
-namespace engine {
+#include "engine/extended.h"
 
-// All arithmetic is done in x87 extended precision (64-bit significand).
-using Extended = long double;
-#ifndef __EMSCRIPTEN__
-static_assert(std::numeric_limits<Extended>::digits == 64,
-              "the engine needs 80-bit extended long double (x86-64)");
-#endif
+namespace engine {
 
 // A value of the 6-byte real: 40 significant bits, exponent bias 129.
 // Built only through From (the single rounding function); reads back as
@@ -40,7 +33,7 @@ class Real {
   constexpr Extended value() const { return value_; }
   constexpr operator Extended() const { return value_; }  // exact
 
-  friend constexpr bool operator==(Real a, Real b) { return a.value_ == b.value_; }
+  friend bool operator==(Real a, Real b) { return a.value_ == b.value_; }
 
  private:
   constexpr explicit Real(Extended v) : value_(v) {}
@@ -51,19 +44,14 @@ class Real {
 };
 
 // 2^127: the first magnitude that cannot be stored.
-inline constexpr Extended kRealOverflow = 170141183460469231731687303715884105728.0L;
+inline const Extended kRealOverflow = FromBits({kExtendedLead, kExtendedBias + 127});
 // 2^-128: the smallest magnitude that is not flushed to zero.
-inline constexpr Extended kRealUnderflow = 1.0L / 340282366920938463463374607431768211456.0L;
+inline const Extended kRealUnderflow = FromBits({kExtendedLead, kExtendedBias - 128});
 
 inline std::optional<Real> Real::From(Extended x) {
-  // The x87 layout: a 64-bit significand with its leading bit explicit, then
-  // the sign and the exponent biased by 16383.
-  unsigned char bytes[sizeof(Extended)] = {};
-  std::memcpy(bytes, &x, 10);
-  std::uint64_t significand = 0;
-  std::uint16_t top = 0;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&top, bytes + 8, 2);
+  const ExtendedBits bits = BitsOf(x);
+  std::uint64_t significand = bits.significand;
+  std::uint16_t top = bits.sign_exponent;
   int power = (top & 0x7FFF) - 16383;
   constexpr std::uint64_t kLead = std::uint64_t{1} << 63;
   // Normal values within a few binades of a real's range; the rest goes the
@@ -78,13 +66,7 @@ inline std::optional<Real> Real::From(Extended x) {
   }
   if (power >= 127) return std::nullopt;
   if (power < -128) return Real();
-  significand = kept << 24;
-  top = static_cast<std::uint16_t>((top & 0x8000) | (power + 16383));
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &top, 2);
-  Extended rounded;
-  std::memcpy(&rounded, bytes, sizeof rounded);
-  return Real(rounded);
+  return Real(FromBits({kept << 24, static_cast<std::uint16_t>((top & 0x8000) | (power + 16383))}));
 }
 
 }  // namespace engine

@@ -37,7 +37,7 @@ std::string LinesAsArray(std::string_view lines) {
 
 std::string Fixed(Extended v, int decimals) {
   char text[96];
-  std::snprintf(text, sizeof text, "%.*Lf", decimals, v);
+  std::snprintf(text, sizeof text, "%.*Lf", decimals, static_cast<long double>(v));
   return text;
 }
 

@@ -219,8 +219,8 @@ namespace {
 // library's conversion then serves.
 bool SignificantDigits(Extended x, char (&digits)[21], int& exponent) {
   int binary = 0;
-  const Extended fraction = std::frexp(std::fabs(x), &binary);          // in [0.5, 1)
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));  // exact
+  const Extended fraction = engine::frexp(engine::fabs(x), &binary);       // in [0.5, 1)
+  const auto m = static_cast<std::uint64_t>(engine::ldexp(fraction, 64));  // exact
   const int k = 64 - binary;                                            // |x| = m * 2^-k
   if (k < 0 || k > 124) return false;
   __extension__ typedef unsigned __int128 U128;
@@ -266,28 +266,68 @@ bool SignificantDigits(Extended x, char (&digits)[21], int& exponent) {
   return true;
 }
 
+#ifdef SPIRAL_SOFT_EXTENDED
+// The shortest text that reads back as x in the extended format, as
+// to_chars writes it for the x87's long double: fixed or scientific,
+// whichever is shorter (fixed on a tie). long double holds x exactly here
+// (IEEE quad); a text is read back through it and rounded once more.
+std::string ShortestText(Extended x) {
+  const auto v = static_cast<long double>(x);
+  char scientific[64];
+  for (int precision = 0; precision <= 20; ++precision) {
+    std::snprintf(scientific, sizeof scientific, "%.*Le", precision, v);
+    if (Extended(std::strtold(scientific, nullptr)) == x) break;
+  }
+  // d.ddd e+-XX into its digits and exponent, then the fixed form.
+  const std::string text = scientific;
+  const std::size_t e = text.find('e');
+  const bool negative = text[0] == '-';
+  std::string digits;
+  for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+    if (text[i] != '.') digits += text[i];
+  }
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  std::string fixed = negative ? "-" : "";
+  if (exponent >= 0) {
+    for (int i = 0; i < std::max(static_cast<int>(digits.size()), exponent + 1); ++i) {
+      if (i == exponent + 1) fixed += '.';
+      fixed += i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
+    }
+  } else {
+    fixed += "0.";
+    fixed.append(static_cast<std::size_t>(-exponent - 1), '0');
+    fixed += digits;
+  }
+  return fixed.size() <= text.size() ? fixed : text;
+}
+#else
+std::string ShortestText(Extended x) {
+  char text[64];
+  // Without a format, to_chars gives the shortest text that reads back as x.
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, x);
+  return std::string(text, r.ptr);
+}
+#endif
+
 }  // namespace
 
 void AppendNumber(std::string& out, Extended x) {
-  if (std::isnan(x)) {
+  if (engine::isnan(x)) {
     out += "\"nan\"";
     return;
   }
-  if (std::isinf(x)) {
+  if (engine::isinf(x)) {
     out += x > 0 ? "\"inf\"" : "\"-inf\"";
     return;
   }
   if (x == 0) {
-    out += std::signbit(x) ? "-0" : "0";
+    out += engine::signbit(x) ? "-0" : "0";
     return;
   }
   char digits[21];
   int exponent = 0;
   if (!SignificantDigits(x, digits, exponent)) {
-    char text[64];
-    // Without a format, to_chars gives the shortest text that reads back as x.
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, x);
-    out.append(text, r.ptr);
+    out += ShortestText(x);
     return;
   }
   int used = 21;

@@ -75,7 +75,7 @@ void DrawCurve(SvgWriter& svg, const Area& area, const Curve& data, std::string_
     piece.clear();
   };
   for (const auto& [x, y] : data) {
-    if (!std::isfinite(x) || !std::isfinite(y)) {
+    if (!engine::isfinite(x) || !engine::isfinite(y)) {
       flush();
       continue;
     }

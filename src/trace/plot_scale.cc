@@ -42,7 +42,7 @@ std::vector<long> Decades(long first, long last, int most) {
 std::string LabelNumber(Extended v, int digits) {
   if (v == 0) return "0";
   char text[64];
-  std::snprintf(text, sizeof text, "%.*Lg", digits, v);
+  std::snprintf(text, sizeof text, "%.*Lg", digits, static_cast<long double>(v));
   std::string s(text);
   std::string out;
   const std::size_t e = s.find('e');
@@ -66,7 +66,7 @@ Scale::Scale(Kind kind, Extended lo, Extended hi, Extended threshold, double pix
       pixel_hi_(pixel_hi) {
   if (!(hi_ > lo_)) {
     // One value: a range around it, so that it lands in the middle.
-    const Extended half = lo_ == 0 ? 1 : std::fabs(lo_) / 2;
+    const Extended half = lo_ == 0 ? 1 : engine::fabs(lo_) / 2;
     if (kind_ == Kind::kLog) {
       lo_ = lo_ / 2, hi_ = hi_ * 2;
     } else {
@@ -99,11 +99,11 @@ Scale Scale::ForValues(const std::vector<Extended>& values, double pixel_lo, dou
   bool any = false;
   std::vector<Extended> magnitudes;
   for (Extended v : values) {
-    if (!std::isfinite(v)) continue;
+    if (!engine::isfinite(v)) continue;
     if (!any || v < lo) lo = v;
     if (!any || v > hi) hi = v;
     any = true;
-    if (v != 0) magnitudes.push_back(std::fabs(v));
+    if (v != 0) magnitudes.push_back(engine::fabs(v));
   }
   if (!any) return Linear(0, 1, pixel_lo, pixel_hi);
   if (!magnitudes.empty()) {
@@ -111,9 +111,9 @@ Scale Scale::ForValues(const std::vector<Extended>& values, double pixel_lo, dou
     std::nth_element(magnitudes.begin(), magnitudes.begin() + static_cast<long>(tenth),
                      magnitudes.end());
     const Extended small = magnitudes[tenth];
-    const Extended large = std::max(std::fabs(lo), std::fabs(hi));
+    const Extended large = std::max(engine::fabs(lo), engine::fabs(hi));
     if (large / small >= spread) {
-      const Extended threshold = std::pow(10.0L, std::floor(std::log10(small)));
+      const Extended threshold = engine::pow(10, engine::floor(engine::log10(small)));
       return SymLog(lo, hi, threshold, pixel_lo, pixel_hi);
     }
   }
@@ -125,9 +125,9 @@ Extended Scale::T(Extended v) const {
     case Kind::kLinear:
       return v;
     case Kind::kLog:
-      return std::log10(v);
+      return engine::log10(v);
     case Kind::kSymLog:
-      return (v < 0 ? -1 : 1) * std::log10(1 + std::fabs(v) / threshold_);
+      return (v < 0 ? -1 : 1) * engine::log10(1 + engine::fabs(v) / threshold_);
   }
   return v;
 }
@@ -151,7 +151,7 @@ std::vector<Tick> Scale::Ticks(int target) const {
   switch (kind_) {
     case Kind::kLinear: {
       const Extended raw = (hi_ - lo_) / target;
-      const Extended decade = std::pow(10.0L, std::floor(std::log10(raw)));
+      const Extended decade = engine::pow(10, engine::floor(engine::log10(raw)));
       Extended step = decade;
       for (Extended m : {1.0L, 2.0L, 5.0L, 10.0L})
         if (decade * m >= raw) {
@@ -159,24 +159,26 @@ std::vector<Tick> Scale::Ticks(int target) const {
           break;
         }
       // Enough digits that neighbouring ticks differ in their labels.
-      const Extended span = std::max(std::fabs(lo_), std::fabs(hi_));
-      const int digits = std::clamp(
-          static_cast<int>(std::floor(std::log10(span)) - std::floor(std::log10(step))) + 2, 1, 18);
+      const Extended span = std::max(engine::fabs(lo_), engine::fabs(hi_));
+      const int digits = std::clamp(static_cast<int>(engine::floor(engine::log10(span)) -
+                                                     engine::floor(engine::log10(step))) +
+                                        2,
+                                    1, 18);
       // Counted, not stepped: far from zero, i + 1 can equal i.
-      const Extended first = std::ceil(lo_ / step);
+      const Extended first = engine::ceil(lo_ / step);
       for (int j = 0; j <= 4 * target; ++j) {
         const Extended i = first + j;
         if (i * step > hi_ || (j > 0 && i == first + (j - 1))) break;
-        const Extended v = std::fabs(i) < 0.5L ? 0 : i * step;
+        const Extended v = engine::fabs(i) < 0.5L ? 0 : i * step;
         ticks.push_back({v, LabelNumber(v, digits)});
       }
       break;
     }
     case Kind::kLog: {
-      const long first = static_cast<long>(std::ceil(std::log10(lo_)));
-      const long last = static_cast<long>(std::floor(std::log10(hi_)));
+      const long first = static_cast<long>(engine::ceil(engine::log10(lo_)));
+      const long last = static_cast<long>(engine::floor(engine::log10(hi_)));
       for (long k : Decades(first, last, target))
-        ticks.push_back({std::pow(10.0L, static_cast<Extended>(k)), DecadeLabel(1, k)});
+        ticks.push_back({engine::pow(10, static_cast<Extended>(k)), DecadeLabel(1, k)});
       if (ticks.size() < 2) {
         ticks.clear();
         for (const Tick& t : Linear(lo_, hi_, 0, 1).Ticks(4))
@@ -186,18 +188,18 @@ std::vector<Tick> Scale::Ticks(int target) const {
     }
     case Kind::kSymLog: {
       // 0 and the decades from the threshold outwards on each side.
-      const long base = static_cast<long>(std::lround(std::log10(threshold_)));
+      const long base = static_cast<long>(engine::lround(engine::log10(threshold_)));
       const long top_pos =
-          hi_ > threshold_ ? static_cast<long>(std::floor(std::log10(hi_))) : base - 1;
+          hi_ > threshold_ ? static_cast<long>(engine::floor(engine::log10(hi_))) : base - 1;
       const long top_neg =
-          -lo_ > threshold_ ? static_cast<long>(std::floor(std::log10(-lo_))) : base - 1;
+          -lo_ > threshold_ ? static_cast<long>(engine::floor(engine::log10(-lo_))) : base - 1;
       const int per_side = std::max(2, target / (hi_ > 0 && lo_ < 0 ? 2 : 1));
       std::vector<long> neg = Decades(base, top_neg, per_side);
       for (auto it = neg.rbegin(); it != neg.rend(); ++it)
-        ticks.push_back({-std::pow(10.0L, static_cast<Extended>(*it)), DecadeLabel(-1, *it)});
+        ticks.push_back({-engine::pow(10.0L, static_cast<Extended>(*it)), DecadeLabel(-1, *it)});
       if (lo_ <= 0 && hi_ >= 0) ticks.push_back({0, "0"});
       for (long k : Decades(base, top_pos, per_side))
-        ticks.push_back({std::pow(10.0L, static_cast<Extended>(k)), DecadeLabel(1, k)});
+        ticks.push_back({engine::pow(10, static_cast<Extended>(k)), DecadeLabel(1, k)});
       break;
     }
   }

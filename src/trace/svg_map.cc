@@ -72,8 +72,8 @@ class Colours {
   }
   double Share(Extended v) const { return std::clamp(scale_(v), 0.0, 1.0); }
   Rgb operator()(Extended v) const {
-    if (std::isnan(v)) return {150, 150, 150};
-    return OfShare(std::isinf(v) ? (v > 0 ? 1 : 0) : Share(v));
+    if (engine::isnan(v)) return {150, 150, 150};
+    return OfShare(engine::isinf(v) ? (v > 0 ? 1 : 0) : Share(v));
   }
   Rgb OfShare(double s) const {
     if (zero_ < 0)
@@ -145,7 +145,7 @@ void DrawImage(SvgWriter& svg, double x, double y, double width, double height, 
 void DrawContours(SvgWriter& svg, const Area& area, const Grid& grid, const Colours& colours) {
   std::vector<double> s(grid.f.size());
   for (std::size_t i = 0; i < s.size(); ++i)
-    s[i] = std::isfinite(grid.f[i]) ? colours.Share(grid.f[i]) : NAN;
+    s[i] = engine::isfinite(grid.f[i]) ? colours.Share(grid.f[i]) : NAN;
   auto at = [&](int i, int j) { return s[static_cast<std::size_t>(j * kMapCells + i)]; };
   auto px = [&](double i, double j) {
     return Px(area.x(grid.A(i))) + "," + Px(area.y(grid.B(j)));
@@ -335,7 +335,7 @@ Progress ProgressOf(const SearchRecord& record) {
 Scale FScale(const std::vector<Extended>& fs, double pixel_lo, double pixel_hi) {
   Extended lo = 0, hi = 0;
   for (Extended v : fs) {
-    if (!std::isfinite(v)) continue;
+    if (!engine::isfinite(v)) continue;
     if (!(v > 0)) return Scale::ForValues(fs, pixel_lo, pixel_hi, 1);
     lo = lo == 0 ? v : std::min(lo, v), hi = std::max(hi, v);
   }
@@ -357,7 +357,7 @@ void DrawConvergence(SvgWriter& svg, const SearchRecord& record, double top) {
   for (const auto& [n, v] : p.f) fs.push_back(v);
   Extended lo = 0, hi = 0;
   for (const auto& [n, v] : p.increment)
-    if (v > 0 && std::isfinite(v)) lo = lo == 0 ? v : std::min(lo, v), hi = std::max(hi, v);
+    if (v > 0 && engine::isfinite(v)) lo = lo == 0 ? v : std::min(lo, v), hi = std::max(hi, v);
   const std::string id = std::to_string(record.number);
   const double bottom = top + kCurveTop + kCurveHeight;
   const Area f_area{kCurveLefts[0],

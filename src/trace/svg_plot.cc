@@ -70,7 +70,7 @@ void DrawCandidateMark(SvgWriter& svg, const Area& area, const Candidate& c, dou
         .Set("stroke", c.taken() ? "#000" : kRefusedColour)
         .Set("stroke-width", c.taken() ? "1.5" : "2");
   };
-  if (!std::isfinite(c.value)) {
+  if (!engine::isfinite(c.value)) {
     const bool below = c.value < 0;
     const double edge = below ? area.bottom : area.top, tip = below ? 9 : -9;
     SvgElement e = svg.Add("polygon");
@@ -112,7 +112,7 @@ struct Zoom {
   bool any = false;
   std::size_t first = 0, last = 0;
   void Take(Extended v) {
-    if (!std::isfinite(v)) return;
+    if (!engine::isfinite(v)) return;
     if (!any || v < lo) lo = v;
     if (!any || v > hi) hi = v;
     any = true;
@@ -131,7 +131,7 @@ Zoom ZoomOf(const Run& run, std::size_t first, std::size_t last) {
   }
   if (zoom.any) {
     Extended margin = (zoom.hi - zoom.lo) / 12;
-    if (margin == 0) margin = std::max<Extended>(std::fabs(zoom.lo) * 1e-6L, 1e-12L);
+    if (margin == 0) margin = std::max<Extended>(engine::fabs(zoom.lo) * 1e-6L, 1e-12L);
     zoom.lo -= margin, zoom.hi += margin;
   }
   return zoom;
@@ -163,7 +163,7 @@ std::pair<Extended, Extended> LineDomain(const Run& run) {
 std::size_t OffScale(const Run& run) {
   std::size_t n = 0;
   for (const LinePoint& p : run.line)
-    if (!std::isfinite(p.value)) ++n;
+    if (!engine::isfinite(p.value)) ++n;
   return n;
 }
 
@@ -304,7 +304,7 @@ void DrawLinePanel(SvgWriter& svg, const SearchRecord& record, const Run& run, d
     if (!walk.candidate) continue;
     const Candidate& c = *walk.candidate;
     const double cx = area.x(c.v);
-    if (!std::isfinite(c.value)) {
+    if (!engine::isfinite(c.value)) {
       placed.push_back({cx, c.value < 0 ? area.bottom - 5 : area.top + 5});
       DrawCandidateMark(svg, area, c, cx, 0, "candidate", 6);
       continue;
@@ -363,7 +363,7 @@ void DrawZoom(SvgWriter& svg, const SearchRecord& record, const Run& run, double
     });
     if (path.size() <= 60)
       for (const auto& [v, f] : path)
-        if (std::isfinite(f))
+        if (engine::isfinite(f))
           svg.Add("circle")
               .Set("class", "inset-step")
               .Int("data-walk", static_cast<long long>(i + 1))
@@ -378,9 +378,9 @@ void DrawZoom(SvgWriter& svg, const SearchRecord& record, const Run& run, double
     if (!run.walks[i].candidate) continue;
     const Candidate& c = *run.walks[i].candidate;
     const double cx = area.x(c.v);
-    const double cy = std::isfinite(c.value) ? area.y(c.value) : 0;
+    const double cy = engine::isfinite(c.value) ? area.y(c.value) : 0;
     DrawCandidateMark(svg, area, c, cx,
-                      std::isfinite(c.value) ? Dodge(placed, cx, cy, area.top, 11) : 0,
+                      engine::isfinite(c.value) ? Dodge(placed, cx, cy, area.top, 11) : 0,
                       "inset-candidate", 5);
   }
 }

@@ -8,7 +8,7 @@ namespace {
 
 // x above y, with NaN above everything else.
 bool Above(Extended x, Extended y) {
-  if (std::isnan(x)) return !std::isnan(y);
+  if (engine::isnan(x)) return !engine::isnan(y);
   return x > y;
 }
 
@@ -19,7 +19,7 @@ LineThinner::LineThinner(Extended start, Extended limit, Extended step, std::siz
   // About floor((limit - start) / step) + 1 positions (rounding may add or
   // take one; a bucket absorbs that); beyond max_points, or when the count is
   // not even finite, they are bucketed.
-  const Extended positions = step > 0 ? std::floor(width_ / step) + 1 : 1;
+  const Extended positions = step > 0 ? engine::floor(width_ / step) + 1 : 1;
   if (width_ > 0 && !(positions <= static_cast<Extended>(max_points)))
     buckets_ = std::max<std::size_t>(1, max_points / 2);
 }

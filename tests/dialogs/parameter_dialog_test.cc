@@ -76,7 +76,7 @@ TEST_P(UpperFieldText, AcceptedValueOrRefusal) {
   if (c.value) {
     EXPECT_EQ(run.first.value(), *c.value) << c.text;
     if (*c.value == 0) {
-      EXPECT_FALSE(std::signbit(run.first.value())) << "zero keeps no sign";
+      EXPECT_FALSE(engine::signbit(run.first.value())) << "zero keeps no sign";
     }
     EXPECT_EQ(sc.CountTones(500, 50), 0);
     // The typed text stays as typed.

@@ -34,7 +34,7 @@ int TextCount() {
 }
 
 std::optional<long double> ValueOf(const std::optional<engine::Real>& real) {
-  return real ? std::optional(real->value()) : std::nullopt;
+  return real ? std::optional(static_cast<long double>(real->value())) : std::nullopt;
 }
 
 // What the plain prompts store for a text: nullopt when the reader refuses it

@@ -23,7 +23,7 @@ Real R(Extended x) { return *Real::From(x); }
 
 std::string Digits(Extended x) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.20Lg", x);
+  std::snprintf(text, sizeof text, "%.20Lg", static_cast<long double>(x));
   return text;
 }
 

@@ -76,7 +76,7 @@ Extended Unit(std::mt19937_64& random) {
 }
 
 Extended LogUniform(std::mt19937_64& random, Extended low, Extended high) {
-  return low * std::pow(high / low, Unit(random));
+  return low * engine::pow(high / low, Unit(random));
 }
 
 Case MakeCase(std::mt19937_64& random) {
@@ -87,7 +87,7 @@ Case MakeCase(std::mt19937_64& random) {
   for (auto& row : c.limits) {
     for (Extended& limit : row) {
       const Extended x = -50 + 100 * Unit(random);
-      limit = Stored(whole ? std::round(x) : x);
+      limit = Stored(whole ? engine::round(x) : x);
     }
   }
   const Extended step = Stored(LogUniform(random, 0.001L, 5));
@@ -133,8 +133,8 @@ class CountingHost : public engine::SearchHost {
   void FlushKeyboard() override {}
   void ReportProgress(const engine::ProgressReport& report) override {
     if (++steps > kStepBound) throw RunTooLong{};
-    if (!std::isfinite(report.increment) || !std::isfinite(report.x1) ||
-        !std::isfinite(report.x2) || !std::isfinite(report.x3)) {
+    if (!engine::isfinite(report.increment) || !engine::isfinite(report.x1) ||
+        !engine::isfinite(report.x2) || !engine::isfinite(report.x3)) {
       ++bad_reports;
     }
     for (Extended x : {report.value, report.increment, report.x1, report.x2, report.x3, report.y})
@@ -242,7 +242,7 @@ void RunCase(const Case& c, Totals& totals) {
   const engine::SearchState& s = state.SearchState;
   EXPECT_GT(s.Tolerance.value(), 0) << Describe(c);
   const Extended y = engine::Objective(s.FunctionChoice, s.x(1), s.x(2), s.x(3), s.Tolerance);
-  EXPECT_FALSE(std::isnan(y)) << Describe(c);
+  EXPECT_FALSE(engine::isnan(y)) << Describe(c);
   if (!Real::From(y)) ++totals.unstorable_y;  // shown in exponent form, not a failure
 }
 

@@ -24,7 +24,7 @@ TEST(TruncateToExtendedTest, RoundsTowardZeroAndSaturates) {
   const long double least = std::numeric_limits<long double>::denorm_min();
   EXPECT_EQ(TruncateToExtended(false, "36451995318824746026", -4970), least);
   EXPECT_EQ(TruncateToExtended(false, "36451995318824746025", -4970), 0.0L);
-  EXPECT_TRUE(std::signbit(TruncateToExtended(true, "1", -99999)));
+  EXPECT_TRUE(engine::signbit(TruncateToExtended(true, "1", -99999)));
 }
 
 TEST(RoundDecimalTest, RoundsToNearestWithTiesAway) {
@@ -45,7 +45,7 @@ TEST(RoundDecimalTest, RoundsToNearestWithTiesAway) {
             1.0L);
   // Beyond the range: infinity to nearest, the largest value of the bits kept
   // toward zero.
-  EXPECT_TRUE(std::isinf(RoundDecimal(false, "2", 4932, 64, Rounding::kNearestTiesAway)));
+  EXPECT_TRUE(engine::isinf(RoundDecimal(false, "2", 4932, 64, Rounding::kNearestTiesAway)));
   EXPECT_EQ(RoundDecimal(false, "2", 4932, 40, Rounding::kTowardZero),
             std::ldexp(std::ldexp(1.0L, 40) - 1, 16384 - 40));
   // Half the smallest subnormal rounds up to it, less to zero.

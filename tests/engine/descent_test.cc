@@ -38,7 +38,8 @@ TEST(ChooseScanStepTest, Examples) {
     search.state.Coordinate = 1;
     SearchContext context{search.table, search.state, search.host, false};
     ASSERT_EQ(Descent(context).ChooseScanStep(), RunOutcome::kCompleted);
-    EXPECT_NEAR(search.state.ScanStep, c.step, c.step * 1e-11L);
+    EXPECT_NEAR(static_cast<double>(Extended{search.state.ScanStep}), static_cast<double>(c.step),
+                static_cast<double>(c.step * 1e-11L));
     if (c.digits != nullptr) {
       EXPECT_EQ(Digits(search.state.ScanStep, 17), c.digits);
       EXPECT_EQ(search.state.ScanStep, R(c.step));
@@ -85,7 +86,7 @@ TEST(DescentTest, DefaultSearches) {
     const SearchState& s = search.state;
     EXPECT_EQ(search.walk_steps, g.walk_steps);
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(Digits(s.x(k)), g.x[k - 1]) << "x" << k;
-    EXPECT_NEAR(search.F(), g.y, 1e-7L);
+    EXPECT_NEAR(static_cast<double>(search.F()), g.y, 1e-7L);
     EXPECT_EQ(s.IterationCount, g.iterations);
     EXPECT_EQ(Digits(s.Increment), g.increment);
     EXPECT_LE(s.Increment, Extended{s.Tolerance} / 4);
@@ -95,7 +96,8 @@ TEST(DescentTest, DefaultSearches) {
       for (int j = 1; j <= 3; ++j) search.state.x(j) = j < k ? found[j - 1] : R(1);
       const std::vector<Extended> brackets = search.BracketPositions(k);
       ASSERT_EQ(brackets.size(), 1u) << "coordinate " << k;
-      EXPECT_NEAR(brackets[0], c.bracket_near[k - 1], c.bracket_within);
+      EXPECT_NEAR(static_cast<double>(brackets[0]), static_cast<double>(c.bracket_near[k - 1]),
+                  static_cast<double>(c.bracket_within));
     }
   }
 }
@@ -116,7 +118,7 @@ TEST(DescentTest, FunctionTwoHasNoBracketAndKeepsTheIncrement) {
   EXPECT_EQ(s.x(1), R(-10));
   EXPECT_EQ(s.x(2), R(-10));
   EXPECT_EQ(s.x(3), R(-10));
-  EXPECT_NEAR(search.F(), 0.03L, 1e-15L);
+  EXPECT_NEAR(static_cast<double>(search.F()), 0.03L, 1e-15L);
   EXPECT_EQ(s.IterationCount, 141);
   EXPECT_EQ(s.Increment, R(2.5e-6L));
 }
@@ -128,7 +130,7 @@ TEST(DescentTest, ScanPositionsStepOverThePoleAtZero) {
   ASSERT_EQ(search.report_counts[0], 1000u);
   const std::vector<ProgressReport>& reports = search.host.reports;
   // The 499th and 500th positions after -10.
-  EXPECT_NEAR(reports[498].value, -0.0199999999949L, 1e-13L);
+  EXPECT_NEAR(static_cast<double>(reports[498].value), -0.0199999999949L, 1e-13L);
   EXPECT_GT(reports[499].value, 5.0e-12L);
   EXPECT_LT(reports[499].value, 5.2e-12L);
   // The last report is the first position beyond the limit.
@@ -191,7 +193,7 @@ TEST(BracketTest, ZeroOrNaNSlopeIsNoBracket) {
       {"NaN, then positive", 3, 2, -1, 2, 1000, -6000, kNaN, kPositive, false},
   };
   auto kind = [](Extended slope) {
-    if (std::isnan(slope)) return kNaN;
+    if (engine::isnan(slope)) return kNaN;
     return slope < 0 ? kNegative : (slope > 0 ? kPositive : kZero);
   };
   for (const Case& c : cases) {
@@ -270,7 +272,9 @@ TEST(OfferMinimumTest, SlopeWindowIsAFifthOfTheTolerance) {
     SearchContext context{search.table, s, search.host, false};
     Descent descent(context);
     const Extended e = s.Tolerance;
-    ASSERT_NEAR(descent.Slope(R(c.v), e) / (e / 5), c.fifths, 0.001L) << Digits(c.v);
+    ASSERT_NEAR(static_cast<double>(descent.Slope(R(c.v), e) / (e / 5)),
+                static_cast<double>(c.fifths), 0.001)
+        << Digits(c.v);
     ASSERT_GT(descent.Slope(R(c.v) + e, e), 0);
     descent.OfferMinimum(R(c.v));
     EXPECT_EQ(s.x(1), R(c.taken ? c.v : 5)) << Digits(c.v);

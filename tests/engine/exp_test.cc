@@ -182,7 +182,8 @@ TEST(ExpTest, MatchesMpfrInEveryBinade) {
   for (int i = 0; i < count; ++i) {
     const int power = static_cast<int>(random() % 87) - 72;
     const std::uint16_t sign = (random() & 1) ? 0x8000 : 0;
-    arguments.push_back({random() | kExtendedLead, static_cast<std::uint16_t>(sign | (power + kExtendedBias))});
+    arguments.push_back(
+        {random() | kExtendedLead, static_cast<std::uint16_t>(sign | (power + kExtendedBias))});
   }
   ExpectAllMatch(arguments, ExpBits);
 }
@@ -203,8 +204,9 @@ TEST(ExpTest, ExactPathMatchesMpfr) {
   std::vector<ExtendedBits> arguments = Uniform(random, -11400.0L, 11357.0L, 3000);
   for (int i = 0; i < 3000; ++i) {
     const int power = static_cast<int>(random() % 84) - 70;
-    arguments.push_back({random() | kExtendedLead,
-                         static_cast<std::uint16_t>(((random() & 1) ? 0x8000 : 0) | (power + kExtendedBias))});
+    arguments.push_back(
+        {random() | kExtendedLead,
+         static_cast<std::uint16_t>(((random() & 1) ? 0x8000 : 0) | (power + kExtendedBias))});
   }
   const std::vector<ExtendedBits> subnormal = Uniform(random, -11399.5L, -11355.0L, 1000);
   arguments.insert(arguments.end(), subnormal.begin(), subnormal.end());
@@ -227,7 +229,8 @@ TEST(ExpTest, HardestCasesNearMidpoints) {
       const bool above = i % 2 == 0;
       const int quantum = above ? 63 : 64;
       const int odd_bits = quantum - e;  // 2j + 1 of about 2^(quantum - e)
-      std::uint64_t j = odd_bits > 1 ? (random() >> (65 - odd_bits)) | (std::uint64_t{1} << (odd_bits - 2)) : 0;
+      std::uint64_t j =
+          odd_bits > 1 ? (random() >> (65 - odd_bits)) | (std::uint64_t{1} << (odd_bits - 2)) : 0;
       mpfr_set_ui(t.get(), 1, MPFR_RNDN);
       mpfr_set_ui(distance.get(), 2 * j + 1, MPFR_RNDN);
       mpfr_mul_2si(distance.get(), distance.get(), -(quantum + 1), MPFR_RNDN);
@@ -311,11 +314,11 @@ TEST(ExpTest, ZerosInfinitiesAndNaN) {
   const ExtendedBits one{kExtendedLead, kExtendedBias};
   EXPECT_EQ(ExpBits({0, 0}), one);
   EXPECT_EQ(ExpBits({0, 0x8000}), one);
-  EXPECT_EQ(ExpBits({1, 0}), one);            // the smallest subnormal
+  EXPECT_EQ(ExpBits({1, 0}), one);  // the smallest subnormal
   EXPECT_EQ(ExpBits({1, 0x8000}), one);
   EXPECT_EQ(ExpBits(kPlusInfinity), kPlusInfinity);
   EXPECT_EQ(ExpBits({kExtendedLead, 0xFFFF}), (ExtendedBits{0, 0}));  // exp(-inf) = +0
-  EXPECT_EQ(ExpBits({~std::uint64_t{0}, 0x7FFE}), kPlusInfinity);    // the largest value
+  EXPECT_EQ(ExpBits({~std::uint64_t{0}, 0x7FFE}), kPlusInfinity);     // the largest value
   EXPECT_EQ(ExpBits({~std::uint64_t{0}, 0xFFFE}), (ExtendedBits{0, 0}));
   const ExtendedBits quiet{0xC000000000000000, 0x7FFF};
   const ExtendedBits signalling{0x8000000000000001, 0xFFFF};

@@ -33,7 +33,7 @@ TEST(ObjectiveTest, ValuesAtKnownPoints) {
   };
   for (const ObjectiveCase& c : cases) {
     const Extended got = Objective(c.n, c.x1, c.x2, c.x3, kTolerance);
-    EXPECT_LE(std::fabs(got - c.expected), c.relative_error * std::fabs(c.expected))
+    EXPECT_LE(engine::fabs(got - c.expected), c.relative_error * engine::fabs(c.expected))
         << "function " << c.n << " at (" << c.x1 << ", " << c.x2 << ", " << c.x3 << "): " << got;
   }
 }
@@ -42,24 +42,24 @@ TEST(ObjectiveTest, SumsAreFormedLeftToRight) {
   // (x1 + x2) + x3: x1 + x2 cancels exactly first, so x3 survives; grouped
   // the other way, x3 would be lost to rounding.
   const Extended f2 = Objective(2, 1e30L, -1e30L, 1, kTolerance);  // 1 / -1e60
-  EXPECT_NEAR(f2 / -1e-60L, 1, 1e-15L);
+  EXPECT_NEAR(static_cast<double>(f2 / -1e-60L), 1, 1e-15L);
   const Extended f1 = Objective(1, 1e30L, -1e30L, 1, kTolerance);  // e / 1e90
-  EXPECT_NEAR(f1 / 2.71828182846e-90L, 1, 1e-11L);
+  EXPECT_NEAR(static_cast<double>(f1 / 2.71828182846e-90L), 1, 1e-11L);
 }
 
 TEST(ObjectiveTest, BeyondTheRangeOfAReal) {
   // e^1000 / 300, about 6.6e431: an extended value, too large for a real.
   const Extended y = Objective(3, 10, 10, 10, kTolerance);
-  EXPECT_TRUE(std::isfinite(y));
+  EXPECT_TRUE(engine::isfinite(y));
   EXPECT_GT(y, kRealOverflow);
-  EXPECT_NEAR(y / 6.566903713e431L, 1, 1e-9L);
+  EXPECT_NEAR(static_cast<double>(y / 6.566903713e431L), 1, 1e-9L);
   EXPECT_FALSE(Real::From(y).has_value());
 }
 
 TEST(ObjectiveTest, ZeroToleranceAndUnknownFunction) {
-  EXPECT_TRUE(std::isinf(Objective(2, 0, 1, 1, 0)));
-  EXPECT_TRUE(std::isnan(Objective(0, 1, 1, 1, kTolerance)));
-  EXPECT_TRUE(std::isnan(Objective(4, 1, 1, 1, kTolerance)));
+  EXPECT_TRUE(engine::isinf(Objective(2, 0, 1, 1, 0)));
+  EXPECT_TRUE(engine::isnan(Objective(0, 1, 1, 1, kTolerance)));
+  EXPECT_TRUE(engine::isnan(Objective(4, 1, 1, 1, kTolerance)));
 }
 
 }  // namespace

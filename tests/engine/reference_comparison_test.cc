@@ -42,7 +42,7 @@ bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
 std::string Hex(Extended x) {
   char text[48];
-  std::snprintf(text, sizeof text, "%La", x);
+  std::snprintf(text, sizeof text, "%La", static_cast<long double>(x));
   return text;
 }
 
@@ -269,7 +269,7 @@ Extended Unit(std::mt19937_64& random) {
 std::vector<Case> SeededCases(int count) {
   std::mt19937_64 random(20241225);
   auto log_uniform = [&](Extended low, Extended high) {
-    return low * std::pow(high / low, Unit(random));
+    return low * engine::pow(high / low, Unit(random));
   };
   std::vector<Case> cases;
   for (int i = 0; i < count; ++i) {
@@ -279,8 +279,8 @@ std::vector<Case> SeededCases(int count) {
       Extended a = -50 + 100 * Unit(random);
       Extended b = -50 + 100 * Unit(random);
       if (whole) {
-        a = std::round(a);
-        b = std::round(b);
+        a = engine::round(a);
+        b = engine::round(b);
       }
       if (a == b) b = a + 1;
       c.table.row(k) = {R(std::min(a, b)), R(std::max(a, b))};
@@ -289,11 +289,16 @@ std::vector<Case> SeededCases(int count) {
     const Extended tolerance = log_uniform(1e-7L, 1e-2L);
     c.table.row(4) = {R(std::max(step, tolerance)), R(std::min(step, tolerance))};  // ordered
     char limits[160];
-    std::snprintf(limits, sizeof limits, " (function %d, %.3Lg..%.3Lg, %.3Lg..%.3Lg, %.3Lg..%.3Lg, %.3Lg, %.3Lg)",
-                  c.function, Extended{c.table.row(1).first}, Extended{c.table.row(1).second},
-                  Extended{c.table.row(2).first}, Extended{c.table.row(2).second},
-                  Extended{c.table.row(3).first}, Extended{c.table.row(3).second},
-                  Extended{c.table.row(4).first}, Extended{c.table.row(4).second});
+    std::snprintf(limits, sizeof limits,
+                  " (function %d, %.3Lg..%.3Lg, %.3Lg..%.3Lg, %.3Lg..%.3Lg, %.3Lg, %.3Lg)",
+                  c.function, static_cast<long double>(Extended{c.table.row(1).first}),
+                  static_cast<long double>(Extended{c.table.row(1).second}),
+                  static_cast<long double>(Extended{c.table.row(2).first}),
+                  static_cast<long double>(Extended{c.table.row(2).second}),
+                  static_cast<long double>(Extended{c.table.row(3).first}),
+                  static_cast<long double>(Extended{c.table.row(3).second}),
+                  static_cast<long double>(Extended{c.table.row(4).first}),
+                  static_cast<long double>(Extended{c.table.row(4).second}));
     c.name += limits;
     cases.push_back(c);
   }

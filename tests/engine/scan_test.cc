@@ -54,7 +54,7 @@ TEST(ScanCoordinateTest, ReportsCarryScanAndWalkSteps) {
   while (r[first_walk].increment == r[first_walk - 1].increment) ++first_walk;
   ASSERT_LT(first_walk + 47, r.size());
   const ProgressReport& bracket = r[first_walk - 1];
-  EXPECT_NEAR(bracket.value, 0.98L, 1e-9L);
+  EXPECT_NEAR(static_cast<double>(bracket.value), 0.98L, 1e-9L);
   EXPECT_EQ(bracket.iterations, 1000);
   EXPECT_EQ(bracket.increment, 0);
   EXPECT_EQ(bracket.x1, -10);  // the left limit, not yet replaced
@@ -77,7 +77,7 @@ TEST(ScanCoordinateTest, ReportsCarryScanAndWalkSteps) {
   EXPECT_EQ(after.increment, r[first_walk + 46].increment);
 }
 
-bool SameBits(Extended a, Extended b) { return a == b && std::signbit(a) == std::signbit(b); }
+bool SameBits(Extended a, Extended b) { return a == b && engine::signbit(a) == engine::signbit(b); }
 
 bool SameReport(const ProgressReport& a, const ProgressReport& b) {
   return SameBits(a.value, b.value) && SameBits(a.increment, b.increment) &&
@@ -156,7 +156,7 @@ TEST(ScanCoordinateTest, ValueBeyondARealIsReportedAsItIs) {
   ASSERT_EQ(search.outcomes[0], RunOutcome::kCompleted);
   const ProgressReport& first = search.host.reports.front();
   EXPECT_EQ(first.y, Objective(3, 100, 1, 1, search.state.Tolerance));
-  EXPECT_NEAR(first.y / 1.3e41L, 1, 0.05L);
+  EXPECT_NEAR(static_cast<double>(first.y / 1.3e41L), 1, 0.05L);
 }
 
 TEST(ScanCoordinateTest, KeyBeforeTheRunIsFlushed) {
@@ -317,7 +317,7 @@ TEST(ScanCoordinateTest, KeyArrivedByABracketEndsTheRunBeforeItsWalk) {
   probe.state.x(2) = probe.state.x(3) = R(1);
   const std::vector<Extended> brackets = probe.BracketPositions(1);
   ASSERT_FALSE(brackets.empty());
-  const long p = std::lround((brackets[0] - probe.table.row(1).first) / probe.state.ScanStep);
+  const long p = engine::lround((brackets[0] - probe.table.row(1).first) / probe.state.ScanStep);
   ASSERT_NE((p + 1) % kScanPollStride, 0) << "the bracket falls on a regular check";
   // The regular checks before p, then the one before the walk.
   const long before_walk = (p + 1) / kScanPollStride + 1;
@@ -422,8 +422,11 @@ TEST(ScanCoordinateTest, WalkThatStandsForMillionsOfStepsMovesOnAndEnds) {
   ASSERT_EQ(search.Run(3), RunOutcome::kCompleted);
   EXPECT_EQ(search.state.IterationCount, 4'182'000);
   char report[96];
-  std::snprintf(report, sizeof report, "%.9Lf %.9Lf %.9Lf %.9Lf", Extended{search.state.x(1)},
-                Extended{search.state.x(2)}, Extended{search.state.x(3)}, search.F());
+  std::snprintf(report, sizeof report, "%.9Lf %.9Lf %.9Lf %.9Lf",
+                static_cast<long double>(search.state.x(1).value()),
+                static_cast<long double>(search.state.x(2).value()),
+                static_cast<long double>(search.state.x(3).value()),
+                static_cast<long double>(search.F()));
   EXPECT_STREQ(report, "-0.499998811 0.000025492 -0.000000080 -78704.687392326");
 }
 

@@ -63,7 +63,7 @@ inline Real R(Extended x) {
 // Extended value printed with its 20 significant digits.
 inline std::string Digits(Extended x, int digits = 20) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.*Lg", digits, x);
+  std::snprintf(text, sizeof text, "%.*Lg", digits, static_cast<long double>(x));
   return text;
 }
 

@@ -77,14 +77,14 @@ RunOutcome ReferenceDescent::RefineMinimum(Real v) {
   std::uint64_t steps = 0;
   if (observer) observer->WalkStarted(v, s.Increment);
   while (Extended{v} + Extended{s.ScanStep} > Extended{v} &&
-         std::fabs(Extended{s.Increment}) > e / 4) {
+         engine::fabs(Extended{s.Increment}) > e / 4) {
     if (steps >= kQuietWalkSteps && context_.host.KeyWaiting()) return RunOutcome::kInterrupted;
     ++steps;
     const Extended h = s.Increment;
     const Extended backward = Slope(Extended{v} - h, h);
     const Extended q = h / backward;
     const Extended forward = Slope(v, h);
-    std::optional<Real> increment = Real::From(std::fabs(q * forward));
+    std::optional<Real> increment = Real::From(engine::fabs(q * forward));
     if (!increment) return RunOutcome::kUnstorableValue;
     s.Increment = *increment;
     std::optional<Real> next = Real::From(Extended{v} + Extended{s.Increment});

@@ -97,13 +97,13 @@ TEST(TraceNumberTest, TwentyOneDigitsRoundedAsTheLibraryRoundsThem) {
   for (int i = 0; i < 20000; ++i) {
     const std::uint64_t m = next() | (1ull << 63);
     const int e = static_cast<int>(next() % 400) - 200;
-    Extended x = std::ldexp(static_cast<Extended>(m), e - 63);
+    Extended x = engine::ldexp(static_cast<Extended>(m), e - 63);
     if (next() % 2) x = -x;
     std::string mine;
     AppendNumber(mine, x);
     ASSERT_TRUE(SameBits(Number(mine), x)) << mine;
     char library[64];
-    std::snprintf(library, sizeof library, "%.20Le", x);
+    std::snprintf(library, sizeof library, "%.20Le", static_cast<long double>(x));
     if (e < -61 || e > 63) continue;  // the library's shortest form
     EXPECT_EQ(Decimal(mine), Decimal(library)) << mine << " vs " << library;
   }
@@ -165,7 +165,8 @@ TEST(SearchTraceTest, DefaultSearchOfFunctionOne) {
   EXPECT_EQ(positions, 3000u);
   const std::vector<Fields> brackets = Events(lines, "bracket");
   for (int k = 1; k <= 3; ++k)
-    EXPECT_NEAR(Number(brackets[static_cast<std::size_t>(k - 1)].at("a")), k - 0.02L, 1e-9L);
+    EXPECT_NEAR(static_cast<double>(Number(brackets[static_cast<std::size_t>(k - 1)].at("a"))),
+                k - 0.02L, 1e-9L);
 
   // The end carries the report's result, to the last bit.
   const Fields& end = lines.back();
@@ -178,7 +179,7 @@ TEST(SearchTraceTest, DefaultSearchOfFunctionOne) {
   EXPECT_TRUE(SameBits(Number(end.at("value")),
                        engine::Objective(1, search.state.x(1), search.state.x(2), search.state.x(3),
                                          search.state.Tolerance)));
-  EXPECT_NEAR(Number(end.at("value")), 3.7354518L, 1e-7L);
+  EXPECT_NEAR(static_cast<double>(Number(end.at("value"))), 3.7354518L, 1e-7L);
   EXPECT_TRUE(SameBits(Number(end.at("increment")), search.state.Increment));
   EXPECT_EQ(end.at("iteration_count"), "141");
 }

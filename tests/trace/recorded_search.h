@@ -64,14 +64,14 @@ class SeededTables {
   engine::ParameterTable Table() {
     engine::ParameterTable table = engine::DefaultParameterTable();
     for (int k = 1; k <= 3; ++k) {
-      const Extended scale = std::pow(10.0L, static_cast<Extended>(Next() % 4));
+      const Extended scale = engine::pow(10.0L, static_cast<Extended>(Next() % 4));
       Extended a = Pick(-scale, scale), b = Pick(-scale, scale);
       if (a > b) std::swap(a, b);
       if (a == b) b = a + 1;
       table.row(k) = {R(a), R(b)};
     }
-    const Extended tolerance = std::pow(10.0L, -static_cast<Extended>(2 + Next() % 5));
-    table.row(4) = {R(tolerance * std::pow(10.0L, static_cast<Extended>(1 + Next() % 4))),
+    const Extended tolerance = engine::pow(10.0L, -static_cast<Extended>(2 + Next() % 5));
+    table.row(4) = {R(tolerance * engine::pow(10.0L, static_cast<Extended>(1 + Next() % 4))),
                     R(tolerance)};
     return table;
   }

@@ -63,12 +63,12 @@ TEST(LineThinnerTest, BucketsKeepEverySpikeInPositionOrder) {
   // The curve's own extremes near 1 and -1 survive as well.
   Extended curve_min = 2, curve_max = -2;
   for (const LinePoint& p : out) {
-    if (!std::isfinite(p.value) || std::fabs(p.value) > 2) continue;
+    if (!engine::isfinite(p.value) || engine::fabs(p.value) > 2) continue;
     curve_min = std::min(curve_min, p.value);
     curve_max = std::max(curve_max, p.value);
   }
-  EXPECT_NEAR(curve_max, 1, 1e-9L);
-  EXPECT_NEAR(curve_min, -1, 1e-9L);
+  EXPECT_NEAR(static_cast<double>(curve_max), 1, 1e-9L);
+  EXPECT_NEAR(static_cast<double>(curve_min), -1, 1e-9L);
 }
 
 TEST(StepThinnerTest, FirstStepsInFullThenBucketsOfLowAndHighIncrement) {

@@ -13,7 +13,8 @@
 namespace engine {
 
 inline Extended Objective(int n, Extended x1, Extended x2, Extended x3, Extended tolerance) {
-  probe::Log(n, x1, x2, x3, tolerance);
+  probe::Log(n, static_cast<long double>(x1), static_cast<long double>(x2),
+             static_cast<long double>(x3), static_cast<long double>(tolerance));
   return UnloggedObjective(n, x1, x2, x3, tolerance);
 }
 
