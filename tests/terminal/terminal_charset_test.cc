@@ -50,13 +50,15 @@ struct SetCase {
   const char* iconv_name;
   std::string_view shown;
 };
-constexpr std::string_view kLine = "╔═╤╗║│╟─┼╢╚╩╝ Жёж Її №░▒▓█▄ ■√·";
+// The bullet ∙ has two stand-ins, · and then .: CP1251 has both and must
+// take the first.
+constexpr std::string_view kLine = "╔═╤╗║│╟─┼╢╚╩╝ Жёж Її №░▒▓█▄ ■√·∙";
 const SetCase kSets[] = {
     {"UTF-8", "UTF-8", kLine},
-    {"KOI8-R", "KOI8-R", "╔═╤╗║│╟─┼╢╚╩╝ Жёж Ii N░▒▓█▄ ■√·"},
-    {"CP1251", "CP1251", "+=++||+-+++++ Жёж Її №:%### #v·"},
-    {"IBM866", "CP866", "╔═╤╗║│╟─┼╢╚╩╝ Жёж Її №░▒▓█▄ ■√·"},
-    {"ISO-8859-5", "ISO-8859-5", "+=++||+-+++++ Жёж Її №:%### #v."},
+    {"KOI8-R", "KOI8-R", "╔═╤╗║│╟─┼╢╚╩╝ Жёж Ii N░▒▓█▄ ■√·∙"},
+    {"CP1251", "CP1251", "+=++||+-+++++ Жёж Її №:%### #v··"},
+    {"IBM866", "CP866", "╔═╤╗║│╟─┼╢╚╩╝ Жёж Її №░▒▓█▄ ■√·∙"},
+    {"ISO-8859-5", "ISO-8859-5", "+=++||+-+++++ Жёж Її №:%### #v.."},
 };
 
 TEST(TerminalCharset, CodesetSpellingsAndUnknownSetsAreUtf8) {

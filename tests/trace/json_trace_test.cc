@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -301,8 +302,8 @@ TEST(SearchTraceTest, EndOfAFailedSearchNamesItsCause) {
 }
 
 // Feeds the recorder a run with `walks` walks of `steps` steps each, with
-// increments that vary from step to step, and answers the size of the trace.
-std::size_t TraceSizeOfWalks(std::uint64_t walks, std::uint64_t steps) {
+// increments that vary from step to step; the record it makes.
+SearchRecord RecordOfWalks(std::uint64_t walks, std::uint64_t steps) {
   SearchRecorder recorder(false);
   engine::ParameterTable table = engine::DefaultParameterTable();
   engine::SearchState state;
@@ -328,16 +329,44 @@ std::size_t TraceSizeOfWalks(std::uint64_t walks, std::uint64_t steps) {
   }
   recorder.RunEnded(RunOutcome::kCompleted, state);
   recorder.SearchEnded(RunOutcome::kCompleted, state);
+  return recorder.record();
+}
+
+std::size_t TraceSizeOfWalks(std::uint64_t walks, std::uint64_t steps) {
   std::string text;
-  AppendTrace(text, recorder.record());
+  AppendTrace(text, RecordOfWalks(walks, steps));
   return text.size();
 }
 
 TEST(SearchTraceTest, HundredMillionWalkStepsStayUnderTwoMegabytes) {
   EXPECT_LT(TraceSizeOfWalks(1, 100'000'000), 2'000'000u);
-  // However the steps are spread: the limits hold for steps and for walks.
+  // However the steps are spread: the limits hold for steps and for walks,
+  // also where a walk's steps beyond the full ones fill its buckets only in
+  // part (1,700 steps: 700 of them in buckets of two).
   EXPECT_LT(TraceSizeOfWalks(2'000, 5'000), 2'000'000u);
+  EXPECT_LT(TraceSizeOfWalks(2'000, 1'700), 2'000'000u);
   EXPECT_LT(TraceSizeOfWalks(20'000, 500), 2'000'000u);
+}
+
+// The steps kept over all walks stay within the search's budget, and the
+// walks described within their cap; the rest are counted.
+TEST(SearchTraceTest, WalksBeyondTheBudgetAndTheCapAreCountedOnly) {
+  struct Case {
+    std::uint64_t walks, steps;
+  } cases[] = {{3, 5'000}, {2'000, 1'700}, {kMaxDescribedWalks + 1, 3}};
+  for (const Case& c : cases) {
+    const SearchRecord record = RecordOfWalks(c.walks, c.steps);
+    ASSERT_EQ(record.runs.size(), 1u);
+    const trace::Run& run = record.runs[0];
+    std::uint64_t kept = 0;
+    for (const trace::Walk& walk : run.walks) {
+      kept += walk.kept.size();
+      EXPECT_EQ(walk.steps, c.steps);
+    }
+    EXPECT_LE(kept, kSearchStepBudget) << c.walks << " walks of " << c.steps;
+    EXPECT_EQ(run.walks.size(), std::min<std::uint64_t>(c.walks, kMaxDescribedWalks));
+    EXPECT_EQ(run.walks.size() + run.walks_not_described, c.walks);
+  }
 }
 
 }  // namespace

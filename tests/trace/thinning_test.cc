@@ -15,13 +15,16 @@ namespace {
 using testing::R;
 
 TEST(LineThinnerTest, KeepsEveryPointUpToTheBound) {
-  LineThinner thinner(0, 999, 1, 1000);
-  std::vector<LinePoint> out;
-  for (int i = 0; i < 1000; ++i)
-    thinner.Add({static_cast<Extended>(i), static_cast<Extended>(i % 7)}, out);
-  thinner.Finish(out);
-  ASSERT_EQ(out.size(), 1000u);
-  EXPECT_EQ(out[999].a, 999);
+  // Equal values too: a bucket of two equal points would keep only one.
+  for (int period : {7, 1}) {
+    LineThinner thinner(0, 999, 1, 1000);
+    std::vector<LinePoint> out;
+    for (int i = 0; i < 1000; ++i)
+      thinner.Add({static_cast<Extended>(i), static_cast<Extended>(i % period)}, out);
+    thinner.Finish(out);
+    ASSERT_EQ(out.size(), 1000u) << "values of period " << period;
+    EXPECT_EQ(out[999].a, 999);
+  }
 }
 
 TEST(LineThinnerTest, MorePointsThanForetoldGoIntoBuckets) {
