@@ -22,7 +22,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       continue;
     }
     const std::string_view path = argument.substr(option.size());
-    if (path.empty() && line.error.empty()) line.error = std::string(option) + " без имени файла";
+    if (path.empty() && line.error.empty()) line.error = std::string(option);
     *target = std::string(path);
   }
   return line;

@@ -18,7 +18,9 @@ struct CommandLine {
   std::optional<std::string> trace_path;     // --trace=FILE (the last one given)
   std::optional<std::string> plot_path;      // --plot=FILE (the last one given)
   std::optional<std::string> explain_path;   // --explain=FILE (the last one given)
-  std::string error;                         // an option without a file name
+  // The first option given without a file name ("--trace=" and the like),
+  // or empty.
+  std::string error;
 };
 
 // arguments excludes the program name.

@@ -10,7 +10,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -22,6 +21,7 @@
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "driver/command_line.h"
+#include "driver/messages.h"
 #include "driver/mode_stages.h"
 #include "driver/program_state.h"
 #include "driver/search_cycle.h"
@@ -60,19 +60,19 @@ void OpenClosedStandardDescriptors() {
   }
 }
 
-int OutputFailedEnd(int error_number) {
-  std::fprintf(stderr, "spiral: %s\n", terminal::OutputFailed(error_number).what());
-  return kExitOutputFailed;
-}
-
-// A message on standard error, in the terminal's character set.
+// A message on standard error, after the program's name, in the terminal's
+// character set.
 void Complain(const terminal::TerminalCharset& charset, std::string_view utf8) {
-  std::fputs(charset.FromUtf8(utf8).c_str(), stderr);
+  std::fputs(charset.FromUtf8("spiral: " + std::string(utf8) + "\n").c_str(), stderr);
 }
 
-int Print(std::string_view text) {
+// The usage or the version on standard output.
+int Print(std::string_view text, const driver::Messages& messages,
+          const terminal::TerminalCharset& charset) {
   std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : OutputFailedEnd(errno);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  Complain(charset, messages.OutputFailed(errno));
+  return kExitOutputFailed;
 }
 
 // The plain mode leaves the colours to the terminal when NO_COLOR is set
@@ -91,23 +91,22 @@ terminal::ColourDepth ColourDepthFor(const driver::ProgramState& state) {
 // answers shift is told where; a person at the keyboard sees the prompt again.
 driver::PlainNotice PlainNoticeFor(const terminal::TerminalCharset& charset) {
   if (::isatty(STDIN_FILENO) == 1) return nullptr;
-  return [&charset](std::string_view line) {
-    Complain(charset, "spiral: " + std::string(line) + "\n");
-  };
+  return [&charset](std::string_view line) { Complain(charset, line); };
 }
 
 // The terminal as it was, and whether it could be made so: a terminal left
 // in raw mode is said on standard error.
-void FinishTerminal(terminal::TerminalBackend& backend, const terminal::TerminalCharset& charset) {
+void FinishTerminal(terminal::TerminalBackend& backend, const driver::Messages& messages,
+                    const terminal::TerminalCharset& charset) {
   backend.Finish();
   if (backend.restore_error() != 0) {
-    Complain(charset, std::string("spiral: не удалось восстановить режим терминала: ") +
-                          std::strerror(backend.restore_error()) + "\n");
+    Complain(charset, messages.RestoreFailed(backend.restore_error()));
   }
 }
 
 int Run(driver::ProgramState& state, engine::SearchObserver* observer,
-        const terminal::TerminalCharset& charset, bool takes_control_sequences) {
+        const driver::Messages& messages, const terminal::TerminalCharset& charset,
+        bool takes_control_sequences) {
   // Effects mode sounds tones; the plain mode never does and skips opening
   // the audio device altogether.
   std::optional<terminal::Speaker> speaker;
@@ -124,31 +123,34 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer,
   try {
     std::unique_ptr<driver::ModeStages> stages =
         state.EffectsMode ? driver::MakeEffectsStages(console)
-                          : driver::MakePlainStages(console, PlainNoticeFor(charset));
+                          : driver::MakePlainStages(console, PlainNoticeFor(charset), messages);
     const int code = driver::RunSearchCycle(state, *stages, observer);
     // The last page goes out here: losing it is an error too.
-    FinishTerminal(backend, charset);
-    return backend.write_error() != 0 ? OutputFailedEnd(backend.write_error()) : code;
+    FinishTerminal(backend, messages, charset);
+    if (backend.write_error() == 0) return code;
+    Complain(charset, messages.OutputFailed(backend.write_error()));
+    return kExitOutputFailed;
   } catch (const terminal::OutputFailed& error) {
-    FinishTerminal(backend, charset);
-    return OutputFailedEnd(error.error_number());
+    FinishTerminal(backend, messages, charset);
+    Complain(charset, messages.OutputFailed(error.error_number()));
+    return kExitOutputFailed;
   } catch (const console::InputClosed&) {
     // The terminal first, so that the message lands below the last screen.
-    FinishTerminal(backend, charset);
-    Complain(charset, "spiral: ввод закончился\n");
+    FinishTerminal(backend, messages, charset);
+    Complain(charset, messages.InputEnded());
     return kExitInputClosed;
   } catch (const driver::AnswersRefused& error) {
-    FinishTerminal(backend, charset);
-    Complain(charset, std::string("spiral: ") + error.what() + "\n");
+    FinishTerminal(backend, messages, charset);
+    Complain(charset, error.what());
     return kExitInputClosed;
   } catch (const terminal::SetupFailed& error) {
     // Raw mode again after a stop failed.
-    FinishTerminal(backend, charset);
-    Complain(charset, std::string("spiral: ") + error.what() + "\n");
+    FinishTerminal(backend, messages, charset);
+    Complain(charset, messages.SetupFailed(error.call(), error.error_number()));
     return kExitSetupFailed;
   } catch (const std::exception& error) {
-    FinishTerminal(backend, charset);
-    Complain(charset, std::string("spiral: внутренняя ошибка: ") + error.what() + "\n");
+    FinishTerminal(backend, messages, charset);
+    Complain(charset, messages.InternalError(error.what()));
     return kExitInternalError;
   }
 }
@@ -162,30 +164,30 @@ int RunProgram(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   const terminal::TerminalCharset charset =
       terminal::TerminalCharset::ForCodeset(::nl_langinfo(CODESET));
+  // Standard error speaks the usage text's language.
+  const driver::Messages messages(driver::RussianMessages(
+      std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
   switch (driver::RequestOf(command_line.parameters)) {
     case driver::Request::kUsage:
-      return Print(charset.FromUtf8(driver::UsageText(driver::RussianMessages(
-          std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")))));
+      return Print(charset.FromUtf8(driver::UsageText(messages.russian())), messages, charset);
     case driver::Request::kVersion:
-      return Print(driver::VersionText());
+      return Print(driver::VersionText(), messages, charset);
     case driver::Request::kRun:
       break;
   }
   driver::ProgramState state;
   state.EffectsMode = driver::DecideEffectsMode(command_line.parameters);
   if (!command_line.error.empty()) {
-    Complain(charset, "spiral: " + command_line.error + "\n");
+    Complain(charset, messages.NoFileName(command_line.error));
     return kExitTraceOrPlot;
   }
   const bool takes_control_sequences = terminal::TermTakesControlSequences(std::getenv("TERM"));
   if (state.EffectsMode && (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1)) {
-    Complain(charset, "spiral: для эффектов нужен терминал; запустите spiral nocool\n");
+    Complain(charset, messages.EffectsNeedATerminal());
     return kExitNoTerminal;
   }
   if (state.EffectsMode && !takes_control_sequences) {
-    Complain(charset,
-             "spiral: этот терминал (TERM=dumb или TERM не задан) не рисует экраны; "
-             "запустите spiral nocool\n");
+    Complain(charset, messages.TerminalCannotShowEffects());
     return kExitNoTerminal;
   }
   std::unique_ptr<trace::SearchFiles> files;
@@ -194,23 +196,23 @@ int RunProgram(int argc, char** argv) {
     files = trace::SearchFiles::Open(command_line.trace_path, command_line.plot_path,
                                      command_line.explain_path, state.EffectsMode, error);
     if (files == nullptr) {
-      Complain(charset, "spiral: не удалось открыть " + error + "\n");
+      Complain(charset, messages.CannotOpen(error));
       return kExitTraceOrPlot;
     }
   }
   int code = 0;
   try {
-    code = Run(state, files.get(), charset, takes_control_sequences);
+    code = Run(state, files.get(), messages, charset, takes_control_sequences);
   } catch (const terminal::SetupFailed& error) {
     // The terminal backend could not be made; what it had set is undone.
-    Complain(charset, std::string("spiral: ") + error.what() + "\n");
+    Complain(charset, messages.SetupFailed(error.call(), error.error_number()));
     code = kExitSetupFailed;
   }
   if (files != nullptr) {
     // A failed write is said once the terminal has been left as it was.
     const std::string error = files->Close();
     if (!error.empty()) {
-      Complain(charset, "spiral: не удалось записать " + error + "\n");
+      Complain(charset, messages.CannotWrite(error));
       if (code == 0) code = kExitTraceOrPlot;
     }
   }

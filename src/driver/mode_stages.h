@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "driver/messages.h"
 #include "driver/search_cycle.h"
 
 namespace driver {
@@ -27,17 +28,19 @@ inline constexpr std::size_t kMaxScriptLineKeys = 4096;
 
 // Thrown by the plain stages with a notice when kMaxRefusedAnswers answers
 // in a row were refused at one prompt; the program ends with exit code 1.
+// what() is the message (Messages::AnswersRefused).
 class AnswersRefused : public std::runtime_error {
  public:
-  explicit AnswersRefused(std::string_view prompt);
+  explicit AnswersRefused(const std::string& message) : std::runtime_error(message) {}
 };
 
 // notice may be empty (nobody is told). With a notice the answers come from
 // a script: its lines are bounded (kMaxScriptLineKeys) and its refusals at
 // one prompt too (kMaxRefusedAnswers, then AnswersRefused); a person at the
-// keyboard is asked again for ever.
+// keyboard is asked again for ever. The notices are worded by messages.
 std::unique_ptr<ModeStages> MakePlainStages(console::Console& console,
-                                            PlainNotice notice = nullptr);
+                                            PlainNotice notice = nullptr,
+                                            Messages messages = Messages(true));
 std::unique_ptr<ModeStages> MakeEffectsStages(console::Console& console);
 
 }  // namespace driver

@@ -50,10 +50,6 @@ std::optional<engine::Real> AcceptParameter(engine::Extended typed, int row, boo
   return value;
 }
 
-AnswersRefused::AnswersRefused(std::string_view prompt)
-    : std::runtime_error("не принято " + std::to_string(kMaxRefusedAnswers) +
-                         " ответов подряд на вопрос \"" + std::string(prompt) + "\"") {}
-
 namespace {
 
 using console::kBlack;
@@ -73,11 +69,12 @@ constexpr std::array<std::array<std::string_view, 3>, 3> kFormulaLines = {{
 
 class PlainStages : public ModeStages {
  public:
-  PlainStages(console::Console& console, PlainNotice notice)
+  PlainStages(console::Console& console, PlainNotice notice, Messages messages)
       : console_(console),
         reader_(console),
         host_(console, /*with_panel=*/false),
-        notice_(std::move(notice)) {
+        notice_(std::move(notice)),
+        messages_(messages) {
     if (notice_) reader_.BoundLineKeys(kMaxScriptLineKeys);
   }
 
@@ -167,7 +164,7 @@ class PlainStages : public ModeStages {
     Write(lines[0]);
     console_.WriteLineEnd();
     Write(lines[1]);
-    if (notice_) notice_(lines[0] + " " + lines[1]);
+    if (notice_) notice_(messages_.SearchStopped(failure));
     // Keys typed during the search are no answer to the message.
     console_.FlushKeyboard();
     DiscardLineOrEnd();
@@ -255,9 +252,10 @@ class PlainStages : public ModeStages {
   // before: the answers refused in a row at this prompt before this one.
   void TellRefusal(std::string_view prompt, int before) {
     if (!notice_) return;
-    notice_("не принят ответ \"" + console::FromCp866(reader_.last_answer()) + "\" на вопрос \"" +
-            std::string(prompt) + "\"");
-    if (before + 1 >= kMaxRefusedAnswers) throw AnswersRefused(prompt);
+    notice_(messages_.AnswerRefused(console::FromCp866(reader_.last_answer()), prompt));
+    if (before + 1 >= kMaxRefusedAnswers) {
+      throw AnswersRefused(messages_.AnswersRefused(kMaxRefusedAnswers, prompt));
+    }
   }
 
   // At these waits the program only ends; the end of input does as well.
@@ -278,12 +276,14 @@ class PlainStages : public ModeStages {
   console::LineReader reader_;
   ConsoleSearchHost host_;
   PlainNotice notice_;
+  Messages messages_;
 };
 
 }  // namespace
 
-std::unique_ptr<ModeStages> MakePlainStages(console::Console& console, PlainNotice notice) {
-  return std::make_unique<PlainStages>(console, std::move(notice));
+std::unique_ptr<ModeStages> MakePlainStages(console::Console& console, PlainNotice notice,
+                                            Messages messages) {
+  return std::make_unique<PlainStages>(console, std::move(notice), messages);
 }
 
 }  // namespace driver

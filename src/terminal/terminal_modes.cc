@@ -220,7 +220,9 @@ std::string LeaveBytes(int exit_row, int terminal_rows) {
 
 SetupFailed::SetupFailed(const char* call, int error_number)
     : std::runtime_error(std::string("не удалось настроить терминал: ") + call + ": " +
-                         std::strerror(error_number)) {}
+                         std::strerror(error_number)),
+      call_(call),
+      error_number_(error_number) {}
 
 namespace {
 

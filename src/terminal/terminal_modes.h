@@ -25,6 +25,12 @@ namespace terminal {
 class SetupFailed : public std::runtime_error {
  public:
   SetupFailed(const char* call, int error_number);
+  const char* call() const { return call_; }
+  int error_number() const { return error_number_; }
+
+ private:
+  const char* call_;
+  int error_number_;
 };
 
 // Sent once at start (and again after a resume): modified keys in xterm's

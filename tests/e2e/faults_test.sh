@@ -18,6 +18,7 @@
 # cases and E2E_KEEP keeps their logs and recordings while debugging.
 # Usage: faults_test.sh <path to spiral>
 set -u
+source "$(dirname "$0")/russian_messages.sh"
 
 source "$(dirname "$0")/tmux_harness.sh" faults "$1"
 source "$(dirname "$0")/menu_keys.sh"

@@ -55,10 +55,20 @@ for term in TERM=dumb -uTERM TERM=; do
   on_terminal "$work/dumb_effects" "$term" --
   rc=$?
   [[ $rc == 2 ]] || fail "$term: the effects mode ended with $rc, not 2"
-  grep -q nocool "$work/dumb_effects" || fail "$term: the effects mode's message names no nocool"
+  grep -qF 'этот терминал (TERM=dumb или TERM не задан) не может показать режим эффектов; запустите spiral nocool' \
+    "$work/dumb_effects" || fail "$term: the effects mode's message: $(tr -d '\r' <"$work/dumb_effects")"
   # Not even the keyboard requests (kitty, modifyOtherKeys) went out.
   grep -q $'\x1b' "$work/dumb_effects" && fail "$term: the effects mode sent control sequences"
 done
+
+# Standard output alone redirected: the effects mode needs it to be the
+# terminal as well.
+on_terminal "$work/redirected" TERM=xterm -- ">$work/redirected.out"
+rc=$?
+[[ $rc == 2 ]] || fail "spiral > file: the effects mode ended with $rc, not 2"
+grep -qF 'для эффектов нужен терминал; запустите spiral nocool' "$work/redirected" ||
+  fail "spiral > file: the message: $(tr -d '\r' <"$work/redirected")"
+[[ -s $work/redirected.out ]] && fail "spiral > file: something was written to the file"
 
 # --- NO_COLOR --------------------------------------------------------------
 colour_codes='\x1b\[([0-9;]*;)?(3[0-9]|4[0-9]|9[0-7])(;[0-9;]*)?m'
@@ -126,6 +136,32 @@ rc=$?
 [[ $rc == 3 ]] || fail "numeric failure: exit code $rc"
 [[ $(cat "$work/failure.err") == "spiral: Поиск остановлен: переполнение при поиске по x3. Уменьшите начальный шаг или пределы." ]] ||
   fail "numeric failure: standard error holds '$(cat "$work/failure.err")'"
+
+# --- Standard error in the usage text's language ---------------------------
+# Under an English locale the messages are English; the screens stay
+# Russian, and so do the prompts and answers quoted from them.
+english() { LANG=en_US.UTF-8 "$spiral" "$@"; }
+printf '7\n1\nabc\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n\n' |
+  english nocool >"$work/english.out" 2>"$work/english.err"
+printf '%s\n' 'spiral: answer "7" to "Ваш выбор..." refused' \
+  'spiral: answer "abc" to "Начальное значение x1..." refused' >"$work/english.want"
+diff "$work/english.want" "$work/english.err" >&2 || fail "English: the refused answers"
+diff <(grep -v 'время:' "$work/english.out") "$work/pages" >&2 || fail "English: the pages changed"
+printf '1\n-10\n' | english nocool >/dev/null 2>"$work/english.err"
+[[ $(cat "$work/english.err") == "spiral: input ended" ]] ||
+  fail "English: the end of input says '$(cat "$work/english.err")'"
+printf '3\n-3\n3\n-2\n2\n-1\n4\n0.5\n0.00001\n\n' | english nocool >/dev/null 2>"$work/english.err"
+[[ $(cat "$work/english.err") == "spiral: Search stopped: overflow while searching along x3. Reduce the initial step or the limits." ]] ||
+  fail "English: the numeric failure says '$(cat "$work/english.err")'"
+english --trace= nocool </dev/null >/dev/null 2>"$work/english.err"
+[[ $(cat "$work/english.err") == "spiral: --trace= without a file name" ]] ||
+  fail "English: the option without a file says '$(cat "$work/english.err")'"
+english </dev/null >/dev/null 2>"$work/english.err"
+[[ $(cat "$work/english.err") == "spiral: the effects mode needs a terminal; run spiral nocool" ]] ||
+  fail "English: the effects mode without a terminal says '$(cat "$work/english.err")'"
+on_terminal "$work/dumb_english" TERM=dumb LANG=en_US.UTF-8 --
+grep -qF 'this terminal (TERM=dumb or TERM unset) cannot show the effects mode; run spiral nocool' \
+  "$work/dumb_english" || fail "English, TERM=dumb: $(tr -d '\r' <"$work/dumb_english")"
 
 # --- The locale's 8-bit character sets --------------------------------------
 locales=$work/locales

@@ -10,6 +10,7 @@
 # up ends with exit code 6 and a message.
 # Usage: plain_pipe_test.sh <path to spiral>
 set -u
+source "$(dirname "$0")/russian_messages.sh"
 
 source "$(dirname "$0")/e2e_basics.sh" "$1"
 

@@ -15,7 +15,7 @@
 # before it sends one, so that a lost key fails the test instead of being
 # sent again.
 
-export LC_ALL=C.UTF-8  # the screen is UTF-8; ${line:i:1} must count characters
+source "$(dirname "${BASH_SOURCE[0]}")/russian_messages.sh"
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_basics.sh" "$2"
 socket="spiral-$1-$$"

@@ -9,6 +9,7 @@
 # stays whole.
 # Usage: trace_plot_test.sh <path to spiral>
 set -u
+source "$(dirname "$0")/russian_messages.sh"
 
 source "$(dirname "$0")/e2e_basics.sh" "$1"
 
