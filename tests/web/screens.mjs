@@ -22,7 +22,10 @@ const kTmuxKeys = { Enter: ['Enter'], CtrlEnter: ['-H', '1b', '5b', '31', '33', 
 
 export class PageScreen {
   constructor(page) { this.page = page; this.name = 'page'; }
-  rows() { return this.page.evaluate(() => window.spiralPage.text()); }
+  // Written blanks at the ends of the rows left out, as tmux leaves them out.
+  async rows() {
+    return (await this.page.evaluate(() => window.spiralPage.text())).map((row) => row.trimEnd());
+  }
   // [ink, background] of each cell of a row (1-based), as console colours;
   // null for a colour outside the VGA's.
   async rowColours(row) {
