@@ -228,8 +228,15 @@ int main(int argc, char** argv) {
     // A memory limit too tight for the program itself (ulimit -v): said, not
     // an abort with a core file. The terminal, if it was set, is restored by
     // then.
-    static constexpr char kMessage[] = "spiral: не хватило памяти\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    // Nothing is allocated here: the words are chosen, not made.
+    static constexpr std::string_view kRussian = "spiral: не хватило памяти\n";
+    static constexpr std::string_view kEnglish = "spiral: out of memory\n";
+    const std::string_view message = driver::RussianMessages(std::getenv("LC_ALL"),
+                                                             std::getenv("LC_MESSAGES"),
+                                                             std::getenv("LANG"))
+                                         ? kRussian
+                                         : kEnglish;
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
     return kExitInternalError;
   }
 }
