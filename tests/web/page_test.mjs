@@ -55,9 +55,9 @@ const shows = (text) => (rows) => rows.some((row) => row.includes(text));
 
 // Keys typed while a box opens or an animation runs are dropped: presses the
 // key again until the screen passes the test.
-async function pressUntil(screen, key, what, test, each = 2500, tries = 8) {
+async function pressUntil(screen, key, what, test, each = 2500, tries = 8, via = 'key') {
   for (let i = 0; i < tries; i++) {
-    await screen.key(key);
+    await screen[via](key);
     try {
       return await waitFor(screen, what, test, each);
     } catch (error) {
@@ -91,10 +91,11 @@ async function waitHighlighted(screen, menu, item, timeout = 10000) {
   // another row.
   if (menu === 'next') await sleep(600);
 }
-async function moveTo(screen, menu, item, key) {
+// via 'tap': the page's button for the key instead.
+async function moveTo(screen, menu, item, key, via = 'key') {
   const [top, bottom] = itemRows(menu, item);
   await pressUntil(screen, key, `${menu} menu item ${item} highlighted after ${key}`,
-    () => highlighted(screen, top, bottom), 3000, 5);
+    () => highlighted(screen, top, bottom), 3000, 5, via);
   if (menu === 'next') await sleep(600);
 }
 
@@ -192,8 +193,9 @@ async function effectsFlow(screen, hooks = {}) {
   if (hooks.atHelp) await hooks.atHelp(help);
   await pressUntil(screen, 'Space', 'the what-next menu after the help', shows('Что дальше?'), 4000);
   await waitHighlighted(screen, 'next', 1);
-  await moveTo(screen, 'next', 2, 'Down');
-  await screen.key('Enter');  // quit through the farewell
+  // On the page by its buttons, as on a tablet.
+  await moveTo(screen, 'next', 2, 'Down', 'tap');
+  await screen.tap('Enter');  // quit through the farewell
   return panels;
 }
 

@@ -20,6 +20,8 @@ const kPageKeys = { Enter: ['Enter'], CtrlEnter: ['Control', 'Enter'], CtrlJ: ['
 const kTmuxKeys = { Enter: ['Enter'], CtrlEnter: ['-H', '1b', '5b', '31', '33', '3b', '35', '75'],
   CtrlJ: ['C-j'], Up: ['Up'], Down: ['Down'], Space: ['Space'] };
 
+const kPadButtons = { Up: 'up', Down: 'down', Enter: 'enter', CtrlEnter: 'ctrl-enter' };
+
 export class PageScreen {
   constructor(page) { this.page = page; this.name = 'page'; }
   // Written blanks at the ends of the rows left out, as tmux leaves them out.
@@ -49,6 +51,8 @@ export class PageScreen {
     if (modifier) await this.page.keyboard.up(modifier);
   }
   type(text) { return this.page.keyboard.type(text); }
+  // The key's button below the screen (for a screen without a keyboard).
+  tap(name) { return this.page.click(`#pad button[data-key="${kPadButtons[name]}"]`); }
 }
 
 export class TmuxScreen {
@@ -91,4 +95,5 @@ export class TmuxScreen {
   }
   key(name) { return this.tmux('send-keys', '-t', 'main', ...kTmuxKeys[name]); }
   type(text) { return this.tmux('send-keys', '-t', 'main', '-l', text); }
+  tap(name) { return this.key(name); }
 }

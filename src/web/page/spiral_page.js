@@ -76,6 +76,19 @@
     return true;
   });
 
+  // Keys for a screen without a keyboard (a tablet's own has no arrows and no
+  // Ctrl+Enter): each button sends what its key sends. Pressing one keeps the
+  // focus where it was, so a tablet's keyboard does not open for it.
+  const padKeys = { up: '\x1b[A', down: '\x1b[B', backspace: '\x7f', enter: '\r',
+    'ctrl-enter': '\x1b[13;5u' };
+  for (const button of document.querySelectorAll('#pad button')) {
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
+    button.addEventListener('click', (event) => {
+      event.stopPropagation();
+      typed(padKeys[button.dataset.key]);
+    });
+  }
+
   // Speaker: browsers let a page sound only after a gesture, so the audio
   // starts with the first key; tones before it are silent (their durations
   // are kept all the same, by the program's own waits). A square wave, as a
@@ -99,6 +112,7 @@
   }
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('pointerdown', startAudio, true);
+  window.addEventListener('click', startAudio, true);
   function tone(hertz) {
     toneHertz = hertz;
     if (audio === null) return;
