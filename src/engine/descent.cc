@@ -234,6 +234,7 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
   SearchState& s = context_.state;
   std::optional<Real> first = Real::From(Extended{context_.table.row(4).first} / 100);
   if (!first) return kUnstorable;
+  if (context_.report_progress) KeepShownIncrement();
   s.Increment = *first;
   const Extended quarter = Extended{along.e} / 4;
   // v stands still while the increment is below half a unit in its last
@@ -299,7 +300,7 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
       cycle_length = 0;
     }
     if (observer) observer->WalkStepped(v, s.Increment);
-    if (context_.report_progress) Stepped(v);
+    if (context_.report_progress) Stepped<true>(v);
     s.IterationCount = WrappingIncrement(s.IterationCount);
   }
   if (observer) observer->WalkEnded(v);
@@ -437,31 +438,49 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
       return RunOutcome::kScanStalled;
     }
     a = next;
-    if (context_.report_progress) Stepped(a);
+    if (context_.report_progress) Stepped<false>(a);
   }
   if constexpr (kObserved) batch.Flush();
   return host.KeyWaiting() ? RunOutcome::kInterrupted : RunOutcome::kCompleted;
 }
 
+template <bool kWalk>
 inline void Descent::Stepped(Extended value) {
   const SearchState& s = context_.state;
   if (--steps_to_ask_ == 0) {
     steps_to_ask_ = progress_stride_;
     if (context_.host.ProgressDue()) {
       context_.host.ReportProgress(ReportOf(value, s.Increment, s.CurrentPoint, s.IterationCount));
-      last_step_unreported_ = false;
+      unreported_.pending = false;
       return;
     }
   }
-  unreported_ = {value, s.Increment, s.CurrentPoint, s.IterationCount};
-  last_step_unreported_ = true;
+  // A scan step leaves the increment as it is; the walk changes it at every
+  // step. The point changes only when a walk has ended, and the scan's next
+  // step follows at once (a position the scan cannot advance from is no
+  // bracket), so the state's is the last step's.
+  UnreportedStep& u = unreported_;
+  u.pending = true;
+  u.value = value;
+  u.iterations = s.IterationCount;
+  u.has_increment = kWalk;
+  if constexpr (kWalk) u.increment = s.Increment;
+}
+
+void Descent::KeepShownIncrement() {
+  UnreportedStep& u = unreported_;
+  if (!u.pending || u.has_increment) return;
+  u.increment = context_.state.Increment;
+  u.has_increment = true;
 }
 
 void Descent::ReportLastStep() {
-  if (!last_step_unreported_) return;
-  last_step_unreported_ = false;
-  const UnreportedStep& u = unreported_;
-  context_.host.ReportProgress(ReportOf(u.value, u.increment, u.point, u.iterations));
+  UnreportedStep& u = unreported_;
+  if (!u.pending) return;
+  u.pending = false;
+  const SearchState& s = context_.state;
+  context_.host.ReportProgress(
+      ReportOf(u.value, u.has_increment ? u.increment : s.Increment, s.CurrentPoint, u.iterations));
 }
 
 ProgressReport Descent::ReportOf(Extended value, Real increment, const std::array<Real, 3>& point,

@@ -91,11 +91,16 @@ class Descent {
   template <typename Along>
   CandidateVerdict Judge(Along& along, Real v, std::optional<Extended> known_at_v);
 
-  // After a scan step or walk step with progress reported, value being the
-  // value under examination: reports the step when the host may draw it
-  // (asking at every ProgressStride()-th step), else keeps what the report
-  // would show.
+  // After a scan step (kWalk false) or walk step with progress reported,
+  // value being the value under examination: reports the step when the host
+  // may draw it (asking at every ProgressStride()-th step), else keeps what
+  // of its report the run may still change: the value and the iteration
+  // count, and a walk step's increment.
+  template <bool kWalk>
   void Stepped(Extended value);
+  // Before a walk sets its first increment: keeps the increment as the last
+  // step, unreported, showed it.
+  void KeepShownIncrement();
   // At the end of a run: reports its last step if Stepped kept it back.
   void ReportLastStep();
   // The progress report of a step: value under examination (shown as its
@@ -106,21 +111,21 @@ class Descent {
                                             const std::array<Real, 3>& point,
                                             std::int32_t iterations) const;
 
-  // The last step as its report would show it, before that report is built
-  // (y from the point, the value rounded): kept at every step that goes
-  // unreported.
+  // The last step, unreported, as its report would show it, before that
+  // report is built (y from the point, the value rounded); the increment
+  // where kept, else as the state has it, and the state's point.
   struct UnreportedStep {
+    bool pending = false;
+    bool has_increment = false;
     Extended value = 0;
-    Real increment;
-    std::array<Real, 3> point{};
     std::int32_t iterations = 0;
+    Real increment;
   };
 
   SearchContext& context_;
   std::uint64_t evaluations_ = 0;
   std::uint32_t progress_stride_ = 1;
   std::uint32_t steps_to_ask_ = 1;  // steps until ProgressDue is asked
-  bool last_step_unreported_ = false;
   UnreportedStep unreported_;
 };
 

@@ -103,6 +103,12 @@ TEST(ScanCoordinateTest, HostThatDrawsNowAndThenGetsTheStepsItAsksForAndEachRuns
       {"increment overflow", 3, {{-3, 3}, {-2, 2}, {-1, 4}}, 0.5L, 0.00001L, false},
       {"NaN in a walk", 3, {{1.97L, 8.78L}, {-18.02L, 9.29L}, {-1.97L, 10.11L}}, 2, 0.0001L,
        false},
+      // The first increment (2e-20) is above e/4 but below half a unit of
+      // the bracket position near 0.5: v - h is v, the backward quotient
+      // zero, and the walk's first step fails after the walk has set its
+      // increment.
+      {"walk failing at its first step", 3, {{0, 1}, {-10, 10}, {-10, 10}}, 2e-18L, 6e-20L,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
