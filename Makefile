@@ -5,7 +5,8 @@ ARGS ?=
 # affinity); the test presets set none, so ctest gets the same.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps deps-test build build-all build-asan run test test-release test-asan bench package clean
+.PHONY: deps deps-test build build-all build-asan run test test-release test-asan bench package clean \
+        test-ports
 
 deps:
 	@bash scripts/install-deps.sh run
@@ -35,6 +36,12 @@ build-all: deps-test
 # test alone at the end (scripts/run-tests.sh says why in that order).
 test: deps-test
 	@bash scripts/run-tests.sh $(JOBS)
+
+# The engine, the plain mode and their unit tests cross-built for aarch64 and
+# run under qemu-user; their figures against this machine's (scripts/test-ports.sh).
+test-ports:
+	@bash scripts/install-deps.sh ports
+	@bash scripts/test-ports.sh $(JOBS)
 
 test-release: build-all
 	ctest --preset release -j $(JOBS)

@@ -10,6 +10,8 @@
 #                          there is none
 #   install-deps.sh web-test   also its tests: Chromium, a font with the
 #                          frames' glyphs, and tmux for the terminal beside it
+#   install-deps.sh ports  the aarch64 port test: the cross compiler, qemu-user
+#                          and GoogleTest's sources
 set -euo pipefail
 
 purpose=${1:-run}
@@ -27,8 +29,12 @@ elif [[ $purpose == web || $purpose == web-test ]]; then
   # A Node.js from elsewhere (with its own npm) is kept; Debian's otherwise.
   command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
   [[ $purpose == web-test ]] && packages+=(chromium fonts-dejavu-core tmux)
+elif [[ $purpose == ports ]]; then
+  # The aarch64 cross compiler, the emulator that runs its programs, and
+  # GoogleTest's sources to build for the target.
+  packages+=(g++-aarch64-linux-gnu qemu-user-static googletest)
 elif [[ $purpose != run && $purpose != test ]]; then
-  echo "usage: $0 run|test|terminals|web|web-test" >&2
+  echo "usage: $0 run|test|terminals|web|web-test|ports" >&2
   exit 2
 fi
 

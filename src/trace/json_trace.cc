@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
 #include <string_view>
 
 
@@ -288,7 +291,12 @@ std::string ShortestText(Extended x) {
   }
   const int exponent = std::atoi(text.c_str() + e + 1);
   std::string fixed = negative ? "-" : "";
-  if (exponent >= 0) {
+  if (exponent >= static_cast<int>(digits.size()) - 1) {
+    // A whole number: to_chars writes all its digits, as %.0f does.
+    char whole[5000];
+    std::snprintf(whole, sizeof whole, "%.0Lf", v);
+    fixed = whole;
+  } else if (exponent >= 0) {
     for (int i = 0; i < std::max(static_cast<int>(digits.size()), exponent + 1); ++i) {
       if (i == exponent + 1) fixed += '.';
       fixed += i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';

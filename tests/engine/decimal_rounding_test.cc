@@ -18,10 +18,10 @@ TEST(TruncateToExtendedTest, RoundsTowardZeroAndSaturates) {
   EXPECT_EQ(TruncateToExtended(true, "01", -1), -lower);
   EXPECT_EQ(TruncateToExtended(false, "5", -1), 0.5L);  // exact stays exact
   // Beyond extended: the largest finite value, so that a later store refuses it.
-  EXPECT_EQ(TruncateToExtended(false, "1", 99999), std::numeric_limits<long double>::max());
-  EXPECT_EQ(TruncateToExtended(true, "1", 99999), -std::numeric_limits<long double>::max());
+  EXPECT_EQ(TruncateToExtended(false, "1", 99999), std::numeric_limits<Extended>::max());
+  EXPECT_EQ(TruncateToExtended(true, "1", 99999), -std::numeric_limits<Extended>::max());
   // The smallest subnormal and what lies below it.
-  const long double least = std::numeric_limits<long double>::denorm_min();
+  const Extended least = std::numeric_limits<Extended>::denorm_min();
   EXPECT_EQ(TruncateToExtended(false, "36451995318824746026", -4970), least);
   EXPECT_EQ(TruncateToExtended(false, "36451995318824746025", -4970), 0.0L);
   EXPECT_TRUE(engine::signbit(TruncateToExtended(true, "1", -99999)));
@@ -49,7 +49,7 @@ TEST(RoundDecimalTest, RoundsToNearestWithTiesAway) {
   EXPECT_EQ(RoundDecimal(false, "2", 4932, 40, Rounding::kTowardZero),
             std::ldexp(std::ldexp(1.0L, 40) - 1, 16384 - 40));
   // Half the smallest subnormal rounds up to it, less to zero.
-  const long double least = std::numeric_limits<long double>::denorm_min();
+  const Extended least = std::numeric_limits<Extended>::denorm_min();
   EXPECT_EQ(RoundDecimal(false, "18225997659412373013", -4970, 64, Rounding::kNearestTiesAway),
             least);
   EXPECT_EQ(RoundDecimal(false, "18225997659412373012", -4970, 64, Rounding::kNearestTiesAway),

@@ -63,6 +63,29 @@ TEST(TraceNumberTest, ReadsBackAsTheSameLongDouble) {
   EXPECT_EQ(text, "\"inf\"\"-inf\"\"nan\"");
 }
 
+// Beyond the digits of the exact path: the library's shortest text, fixed
+// or scientific, whichever is shorter, a whole number with all its digits.
+TEST(TraceNumberTest, FarMagnitudesAsTheLibraryWritesThem) {
+  const struct {
+    Extended x;
+    const char* text;
+  } cases[] = {
+      {282321246889269141389312.0L, "282321246889269141389312"},
+      {0x1p70L, "1180591620717411303424"},
+      {1e30L, "1e+30"},
+      {123456789012345678901234567.0L, "1.234567890123456789e+26"},
+      {1e-30L, "1e-30"},
+      {0x1p-70L, "8.470329472543003391e-22"},
+      {1e4000L, "1e+4000"},
+      {-3.5e-4000L, "-3.5e-4000"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    AppendNumber(text, c.x);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
 // A decimal text as (significant digits, exponent of the first): "0.0250"
 // and "2.5e-2" both give ("25", -1).
 std::pair<std::string, int> Decimal(const std::string& text) {
