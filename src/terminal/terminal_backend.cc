@@ -175,8 +175,13 @@ int TerminalBackend::ReadKey() {
   // until nothing is left) sees the descriptor itself, not last millisecond's
   // answer.
   next_input_poll_ns_ = 0;
+  // The wake pipe is drained only when a signal flag is up or the pipe itself
+  // was seen readable: a key read from a pipe in bulk (a script, /dev/zero)
+  // would otherwise cost a failed read(2) each.
+  bool woken = false;
   for (;;) {
-    ServiceEvents();
+    if (woken || modes_.EventsPending()) ServiceEvents();
+    woken = false;
     if (!keys_.empty()) {
       int code = keys_.front();
       keys_.pop_front();
@@ -191,6 +196,7 @@ int TerminalBackend::ReadKey() {
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {modes_.wake_fd(), POLLIN, 0}};
     int ready = ::poll(fds, 2, decoder_.PendingTimeoutMs(now));
     if (ready <= 0) continue;  // timeout (the decoder's) or a signal
+    woken = fds[1].revents != 0;
     if ((fds[0].revents & POLLNVAL) != 0) {
       input_closed_ = true;
     } else if (fds[0].revents != 0) {
