@@ -13,9 +13,10 @@
 namespace engine {
 namespace {
 
-// A stored value shown as its real, or as the extended value itself when no
-// real can hold it (the display shows that in its exponent form).
-Extended Shown(Extended x) {
+// The value that a progress report carries for display: as its real, or
+// the extended value itself when no real can hold it (the display shows that
+// in its exponent form).
+Extended DisplayedValue(Extended x) {
   std::optional<Real> r = Real::From(x);
   return r ? r->value() : x;
 }
@@ -28,8 +29,9 @@ Extended Shown(Extended x) {
 constexpr std::uint32_t kQuietWalkSteps = 1u << 20;
 constexpr std::uint32_t kWalkPollStride = 16;
 
-// F_k(t) for function N and coordinate K, with what it reads held as doubles:
-// a real is a double exactly (40 significant bits, binary exponents
+// F_k(t) for function N and coordinate K with its operands frozen: the
+// CurrentPoint, Tolerance, ScanStep and ScanLimit, read once and held as
+// doubles. A real is a double exactly (40 significant bits, binary exponents
 // -128..126), so the values and every result computed from them stay as they
 // are, and a double loads onto the x87 stack at a fraction of the cost of a
 // 10-byte extended. Taken once per run (or per operation called on its own):
@@ -42,7 +44,7 @@ constexpr std::uint32_t kWalkPollStride = 16;
 // goes through the stack (stored as 10 bytes, read back as 8 and 2), which
 // costs about as much as evaluating function 2.
 template <int N, int K>
-struct Along {
+struct FrozenObjective {
   double x1, x2, x3;   // the CurrentPoint (x_k unused)
   double e;            // Tolerance
   double step;         // ScanStep
@@ -50,7 +52,7 @@ struct Along {
   bool e_at_most_one;  // 0 < e <= 1
   std::uint64_t evaluations = 0;
 
-  explicit Along(const SearchState& s)
+  explicit FrozenObjective(const SearchState& s)
       : x1(AsDouble(s.CurrentPoint[0])),
         x2(AsDouble(s.CurrentPoint[1])),
         x3(AsDouble(s.CurrentPoint[2])),
@@ -70,10 +72,10 @@ struct Along {
 };
 
 // The forward difference quotient (F_k(t + h) - F_k(t)) / h.
-template <typename F>
-[[gnu::always_inline]] inline Extended Slope(F& along, Extended t, Extended h) {
-  const Extended a = along(t + h);
-  const Extended b = along(t);
+template <typename Fk>
+[[gnu::always_inline]] inline Extended Slope(Fk& f_k, Extended t, Extended h) {
+  const Extended a = f_k(t + h);
+  const Extended b = f_k(t);
   return (a - b) / h;
 }
 
@@ -82,12 +84,12 @@ template <typename F>
 // quotient has the sign of the difference and is zero, NaN or infinite
 // exactly when the difference is (|d| / e >= |d| cannot round to zero), so
 // the division, as dear as an evaluation of function 2, is skipped there.
-template <typename F>
-[[gnu::always_inline]] inline int SlopeSign(F& along, Extended t, Extended& at_t) {
-  const Extended ahead = along(t + along.e);
-  at_t = along(t);
+template <typename Fk>
+[[gnu::always_inline]] inline int SlopeSign(Fk& f_k, Extended t, Extended& at_t) {
+  const Extended ahead = f_k(t + f_k.e);
+  at_t = f_k(t);
   const Extended d = ahead - at_t;
-  const Extended q = along.e_at_most_one ? d : d / along.e;
+  const Extended q = f_k.e_at_most_one ? d : d / f_k.e;
   return q < 0 ? -1 : (q > 0 ? 1 : 0);
 }
 
@@ -99,12 +101,12 @@ constexpr int kUnknownSign = 2;
 // second quotient computed only when the first is negative. A zero or NaN
 // slope is neither. The second slope's sign and F_k(a + ScanStep) are left
 // in next_sign and at_next (kUnknownSign when not computed).
-template <typename F>
-[[gnu::always_inline]] inline bool IsBracket(F& along, Extended a, int first_sign, int& next_sign,
+template <typename Fk>
+[[gnu::always_inline]] inline bool IsBracket(Fk& f_k, Extended a, int first_sign, int& next_sign,
                                              Extended& at_next) {
   next_sign = kUnknownSign;
   if (!(first_sign < 0)) return false;
-  next_sign = SlopeSign(along, a + along.step, at_next);
+  next_sign = SlopeSign(f_k, a + f_k.step, at_next);
   return next_sign > 0;
 }
 
@@ -116,10 +118,9 @@ template <typename F>
 // Scan values gathered for the observer and handed out in batches. The scan
 // writes F_k straight into the slot of its position, where the bracket test
 // computes it (the second slope's F_k(a + ScanStep) into the next
-// position's slot): carried to the next position in a variable, the 10-byte
-// value went through the stack three times a position (spilled, reloaded,
-// copied into the batch), which made function 2's watched scan twice as
-// slow as the bare one.
+// position's slot), so that the 10-byte value never goes through a variable
+// from one position to the next: spilled, reloaded and copied into the
+// batch, it would cost the watched scan as much as function 2's evaluation.
 class ScanBatch {
  public:
   explicit ScanBatch(SearchObserver* observer) : observer_(observer) {}
@@ -151,13 +152,13 @@ struct NoBatch {
 }  // namespace
 
 template <typename Op>
-[[gnu::always_inline]] inline auto Descent::WithAlong(Op op) {
+[[gnu::always_inline]] inline auto Descent::WithFrozenObjective(Op op) {
   const SearchState& s = context_.state;
   auto run = [&]<int N>() {
     auto with = [&]<int K>() {
-      Along<N, K> along(s);
-      auto result = op(along);
-      evaluations_ += along.evaluations;
+      FrozenObjective<N, K> f_k(s);
+      auto result = op(f_k);
+      evaluations_ += f_k.evaluations;
       return result;
     };
     if constexpr (N == 0) {
@@ -188,7 +189,7 @@ template <typename Op>
 }
 
 Extended Descent::Slope(Extended t, Extended h) {
-  return WithAlong([&](auto& along) { return engine::Slope(along, t, h); });
+  return WithFrozenObjective([&](auto& f_k) { return engine::Slope(f_k, t, h); });
 }
 
 RunOutcome Descent::ChooseScanStep() {
@@ -210,33 +211,33 @@ RunOutcome Descent::ChooseScanStep() {
 }
 
 bool Descent::BracketAt(Extended a) {
-  return WithAlong([&](auto& along) {
+  return WithFrozenObjective([&](auto& f_k) {
     Extended at_a, at_next;
     int next_sign;
-    return IsBracket(along, a, SlopeSign(along, a, at_a), next_sign, at_next);
+    return IsBracket(f_k, a, SlopeSign(f_k, a, at_a), next_sign, at_next);
   });
 }
 
 RunOutcome Descent::RefineMinimum(Real v) {
-  return WithAlong([&](auto& along) { return Refine(along, v, std::nullopt); });
+  return WithFrozenObjective([&](auto& f_k) { return Walk(f_k, v, std::nullopt); });
 }
 
 void Descent::OfferMinimum(Real v) {
-  WithAlong([&](auto& along) {
-    Offer(along, v, std::nullopt);
+  WithFrozenObjective([&](auto& f_k) {
+    ConsiderCandidate(f_k, v, std::nullopt);
     return 0;
   });
 }
 
-template <typename F>
-RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v) {
+template <typename Fk>
+RunOutcome Descent::Walk(Fk& f_k, Real v, std::optional<Extended> known_at_v) {
   constexpr RunOutcome kUnstorable = RunOutcome::kUnstorableValue;
   SearchState& s = context_.state;
   std::optional<Real> first = Real::From(Extended{context_.table.row(4).first} / 100);
   if (!first) return kUnstorable;
   if (context_.report_progress) KeepShownIncrement();
   s.Increment = *first;
-  const Extended quarter = Extended{along.e} / 4;
+  const Extended quarter = Extended{f_k.e} / 4;
   // v stands still while the increment is below half a unit in its last
   // place, and moves on when the increment grows again (or the walk ends when
   // it shrinks to e/4). Standing still, a step depends on the increment
@@ -262,11 +263,11 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
   auto at = [&](Extended t) {
     if (SameBits(t, last_v)) return at_last_v;
     if (SameBits(t, last_ahead)) return at_last_ahead;
-    return along(t);
+    return f_k(t);
   };
   SearchObserver* const observer = context_.observer;
   if (observer) observer->WalkStarted(v, s.Increment);
-  while (Extended{v} + along.step > v && engine::fabs(Extended{s.Increment}) > quarter) {
+  while (Extended{v} + f_k.step > v && engine::fabs(Extended{s.Increment}) > quarter) {
     if (++quiet_steps == kQuietWalkSteps + kWalkPollStride) {
       quiet_steps = kQuietWalkSteps;
       if (context_.host.KeyWaiting()) return RunOutcome::kInterrupted;  // no candidate
@@ -275,11 +276,11 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
     const Extended at_v = at(v);
     const Extended back = v - h;
     const Extended back_end = back + h;
-    const Extended at_back_end = SameBits(back_end, v) ? at_v : along(back_end);
+    const Extended at_back_end = SameBits(back_end, v) ? at_v : f_k(back_end);
     const Extended backward = (at_back_end - at(back)) / h;
     const Extended q = h / backward;
     const Extended ahead = v + h;
-    const Extended at_ahead = along(ahead);
+    const Extended at_ahead = f_k(ahead);
     const Extended forward = (at_ahead - at_v) / h;
     last_v = v;
     at_last_v = at_v;
@@ -307,13 +308,13 @@ RunOutcome Descent::Refine(F& along, Real v, std::optional<Extended> known_at_v)
   std::optional<Extended> at_end;
   if (SameBits(v, last_v)) at_end = at_last_v;
   if (SameBits(v, last_ahead)) at_end = at_last_ahead;
-  Offer(along, v, at_end);
+  ConsiderCandidate(f_k, v, at_end);
   return RunOutcome::kCompleted;
 }
 
-template <typename F>
-void Descent::Offer(F& along, Real v, std::optional<Extended> known_at_v) {
-  const CandidateVerdict verdict = Judge(along, v, known_at_v);
+template <typename Fk>
+void Descent::ConsiderCandidate(Fk& f_k, Real v, std::optional<Extended> known_at_v) {
+  const CandidateVerdict verdict = JudgeCandidate(f_k, v, known_at_v);
   SearchState& s = context_.state;
   if (SearchObserver* observer = context_.observer) {
     // Counted as no evaluation of the search: the search itself needs no
@@ -327,23 +328,23 @@ void Descent::Offer(F& along, Real v, std::optional<Extended> known_at_v) {
     s.x(s.Coordinate) = v;
 }
 
-template <typename F>
-CandidateVerdict Descent::Judge(F& along, Real v, std::optional<Extended> known_at_v) {
+template <typename Fk>
+CandidateVerdict Descent::JudgeCandidate(Fk& f_k, Real v, std::optional<Extended> known_at_v) {
   SearchState& s = context_.state;
   const int k = s.Coordinate;
   std::uint16_t& count = s.CandidateCount[static_cast<std::size_t>(k - 1)];
   count = static_cast<std::uint16_t>(count + 1);
   if (count == 1) return CandidateVerdict::kFirst;
-  const Extended e = along.e;
-  const Extended at_v = known_at_v ? *known_at_v : along(v);
-  const Extended at_x = s.x(k) == v ? at_v : along(s.x(k));
+  const Extended e = f_k.e;
+  const Extended at_v = known_at_v ? *known_at_v : f_k(v);
+  const Extended at_x = s.x(k) == v ? at_v : f_k(s.x(k));
   if (!(at_v < at_x)) return CandidateVerdict::kNotLower;
   // Slope(v, e) and Slope(v + e, e) meet at F_k(v + e).
   const Extended beyond = v + e;
-  const Extended at_beyond = along(beyond);
+  const Extended at_beyond = f_k(beyond);
   const Extended slope = (at_beyond - at_v) / e;
   if (!(-e / 5 <= slope && slope <= e / 5)) return CandidateVerdict::kNotFlat;
-  if (!((along(beyond + e) - at_beyond) / e > 0)) return CandidateVerdict::kNotRising;
+  if (!((f_k(beyond + e) - at_beyond) / e > 0)) return CandidateVerdict::kNotRising;
   return CandidateVerdict::kTaken;
 }
 
@@ -357,16 +358,16 @@ RunOutcome Descent::Scan(Real start) {
   RunOutcome outcome;
   if (context_.observer) {
     context_.observer->RunStarted(context_.state, start);
-    outcome = WithAlong([&](auto& along) { return ScanFrom<true>(along, start); });
+    outcome = WithFrozenObjective([&](auto& f_k) { return ScanFrom<true>(f_k, start); });
   } else {
-    outcome = WithAlong([&](auto& along) { return ScanFrom<false>(along, start); });
+    outcome = WithFrozenObjective([&](auto& f_k) { return ScanFrom<false>(f_k, start); });
   }
   if (context_.report_progress) ReportLastStep();
   return outcome;
 }
 
-template <bool kObserved, typename F>
-RunOutcome Descent::ScanFrom(F& along, Extended a) {
+template <bool kObserved, typename Fk>
+RunOutcome Descent::ScanFrom(Fk& f_k, Extended a) {
   SearchHost& host = context_.host;
   // Unwatched, the loop has no batch at all.
   [[maybe_unused]] std::conditional_t<kObserved, ScanBatch, NoBatch> batch(context_.observer);
@@ -374,16 +375,14 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
   // computed them; watched, F_k(a) is in the batch.
   int sign = kUnknownSign;
   Extended at_a = 0;
-  // A call at every position would cost a third of function 2's search (the
-  // extended values in registers are spilled around it), and shown a tenth
-  // more (the terminal reads the clock), so the scan asks at every
-  // kScanPollStride-th position and before every walk: a key that would
-  // have ended the loop at a position ends it a few positions on, before any
-  // walk could change the state, so the outcome is the same, and the delay
-  // is a few hundred nanoseconds.
+  // The keyboard is asked at every kScanPollStride-th position (scan.h says
+  // why) and before every walk: a key that would have ended the loop at a
+  // position ends it a few positions on, before any walk could change the
+  // state, so the outcome is the same, and the delay is a few hundred
+  // nanoseconds.
   std::uint32_t unasked = 0;  // positions passed since the keyboard was asked
   for (;;) {
-    if (a > along.limit) break;
+    if (a > f_k.limit) break;
     const bool asked = ++unasked == kScanPollStride;
     if (asked) {
       unasked = 0;
@@ -391,9 +390,9 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
     }
     if (sign == kUnknownSign) {
       if constexpr (kObserved)
-        sign = SlopeSign(along, a, batch.value());
+        sign = SlopeSign(f_k, a, batch.value());
       else
-        sign = SlopeSign(along, a, at_a);
+        sign = SlopeSign(f_k, a, at_a);
     }
     if constexpr (kObserved) batch.Add(a);
     int next_sign;
@@ -401,9 +400,9 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
     // Watched, F_k(a + ScanStep) goes into the next position's slot.
     bool bracket;
     if constexpr (kObserved)
-      bracket = IsBracket(along, a, sign, next_sign, batch.value());
+      bracket = IsBracket(f_k, a, sign, next_sign, batch.value());
     else
-      bracket = IsBracket(along, a, sign, next_sign, at_next);
+      bracket = IsBracket(f_k, a, sign, next_sign, at_next);
     if (bracket) {
       if (!asked && host.KeyWaiting()) break;
       if constexpr (kObserved) {
@@ -422,7 +421,7 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
       if constexpr (kObserved) {
         if (SameBits(*v, a)) at_v = at_a;
       }
-      const RunOutcome walk = Refine(along, *v, at_v);
+      const RunOutcome walk = Walk(f_k, *v, at_v);
       if (walk != RunOutcome::kCompleted) return walk;
       // The next test's first slope is positive: this one's second. A walk
       // leaves F_k as it was, but no value is carried over it.
@@ -432,7 +431,7 @@ RunOutcome Descent::ScanFrom(F& along, Extended a) {
     // has the test's second slope for its first: the same arguments, bit for
     // bit, of the same F_k.
     sign = next_sign;
-    const Extended next = a + along.step;
+    const Extended next = a + f_k.step;
     if (!(next > a)) {  // the scan has stalled
       if constexpr (kObserved) batch.Flush();
       return RunOutcome::kScanStalled;
@@ -487,12 +486,12 @@ ProgressReport Descent::ReportOf(Extended value, Real increment, const std::arra
                                  std::int32_t iterations) const {
   const SearchState& s = context_.state;
   ProgressReport report;
-  report.value = Shown(value);
+  report.value = DisplayedValue(value);
   report.increment = increment;
   report.x1 = point[0];
   report.x2 = point[1];
   report.x3 = point[2];
-  report.y = Shown(Objective(s.FunctionChoice, point[0], point[1], point[2], s.Tolerance));
+  report.y = DisplayedValue(Objective(s.FunctionChoice, point[0], point[1], point[2], s.Tolerance));
   report.start = s.SearchStart;
   report.coordinate = s.Coordinate;
   report.iterations = iterations;

@@ -74,22 +74,25 @@ class Descent {
   std::uint64_t evaluations() const { return evaluations_; }
 
  private:
-  // Calls op(along) with the F_k of FunctionChoice and Coordinate as the
-  // state stands (see descent.cc), and counts its evaluations. Every
-  // operation, public or within the scan, runs on that one point source.
+  // Calls op(f_k) with F_k of FunctionChoice and Coordinate, its operands
+  // frozen as the state stands (FrozenObjective, see descent.cc), and counts
+  // its evaluations. Every operation, public or within the scan, runs on
+  // that one point source.
   template <typename Op>
-  auto WithAlong(Op op);
+  auto WithFrozenObjective(Op op);
   // The loop of Scan from the scan position a, once ScanStep is set.
-  template <bool kObserved, typename Along>
-  RunOutcome ScanFrom(Along& along, Extended a);
-  // RefineMinimum and OfferMinimum; known_at_v, when given, is F_k(v).
-  template <typename Along>
-  RunOutcome Refine(Along& along, Real v, std::optional<Extended> known_at_v);
-  template <typename Along>
-  void Offer(Along& along, Real v, std::optional<Extended> known_at_v);
+  template <bool kObserved, typename Fk>
+  RunOutcome ScanFrom(Fk& f_k, Extended a);
+  // The work of RefineMinimum and OfferMinimum on a given F_k, which the scan
+  // calls with its own: the walk from v, and the candidate v offered (judged,
+  // and taken as x_k or refused). known_at_v, when given, is F_k(v).
+  template <typename Fk>
+  RunOutcome Walk(Fk& f_k, Real v, std::optional<Extended> known_at_v);
+  template <typename Fk>
+  void ConsiderCandidate(Fk& f_k, Real v, std::optional<Extended> known_at_v);
   // OfferMinimum's tests: counts the candidate and says whether it is taken.
-  template <typename Along>
-  CandidateVerdict Judge(Along& along, Real v, std::optional<Extended> known_at_v);
+  template <typename Fk>
+  CandidateVerdict JudgeCandidate(Fk& f_k, Real v, std::optional<Extended> known_at_v);
 
   // After a scan step (kWalk false) or walk step with progress reported,
   // value being the value under examination: reports the step when the host
