@@ -84,14 +84,20 @@ int main(int argc, char** argv) {
          {benchmark::RegisterBenchmark((std::string("BM_Exp/") + r.name).c_str(), BM_Exp<Ours>, r),
           benchmark::RegisterBenchmark((std::string("BM_Expl/") + r.name).c_str(), BM_Exp<Library>,
                                        r)}) {
-      b->Repetitions(5)->ComputeStatistics("min", [](const std::vector<double>& v) {
+      b->Repetitions(10)->ComputeStatistics("min", [](const std::vector<double>& v) {
         double m = v[0];
         for (double t : v) m = t < m ? t : m;
         return m;
       });
     }
   }
-  benchmark::Initialize(&argc, argv);
+  // Repetitions in a random order, so that a burst of other load falls on
+  // both functions alike.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
