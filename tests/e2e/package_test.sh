@@ -28,7 +28,7 @@ source_dir=$(realpath "$(dirname "$0")/../..")
 tree=$work/tree
 if ! { cmake -S "$source_dir" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPIRAL_TESTS=OFF \
   -DSPIRAL_BENCH=OFF -DSPIRAL_WERROR=OFF &&
-  nice -n 10 cmake --build "$tree" -j 2 --target spiral; } >"$work/build.log" 2>&1; then
+  cmake --build "$tree" -j 2 --target spiral; } >"$work/build.log" 2>&1; then
   tail -20 "$work/build.log" >&2
   echo "FAIL: the program alone did not build" >&2
   exit 1
