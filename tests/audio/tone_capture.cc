@@ -78,31 +78,30 @@ class TimedSpeaker {
   terminal::Speaker& speaker_;
 };
 
-// Plays the tones; takes 1100 ms of waits. Each change comes at its time
-// from the start, so that late wake-ups do not add up over the hum's steps.
+// Plays the tones; takes 1100 ms of waits. Each tone and silence is timed
+// from its own start, so that a late wake-up never shortens one; the hum's
+// steps come at their times from the hum's start, so that late wake-ups do
+// not add up over its 40 steps.
 void Play(terminal::Speaker& real_speaker) {
   TimedSpeaker speaker(real_speaker);
-  Clock::time_point at = Clock::now();
-  auto wait = [&](int ms) {
-    at += std::chrono::milliseconds(ms);
-    std::this_thread::sleep_until(at);
-  };
   auto tone = [&](int hertz, int ms) {
     speaker.ToneOn(hertz);
-    wait(ms);
+    Sleep(ms);
     speaker.ToneOff();
   };
-  wait(100);
+  Sleep(100);
   tone(500, 50);
-  wait(100);
+  Sleep(100);
   tone(1000, 50);
-  wait(100);
+  Sleep(100);
+  Clock::time_point step_end = Clock::now();
   for (int s = kHumSteps; s >= 1; --s) {
     speaker.ToneOn(60 - s);
-    wait(static_cast<int>(kHumStepMs));
+    step_end += std::chrono::milliseconds(static_cast<int>(kHumStepMs));
+    std::this_thread::sleep_until(step_end);
   }
   speaker.ToneOff();
-  wait(100);
+  Sleep(100);
 }
 
 // Samples of a 16-bit mono WAV as wav_reader writes it; empty when unreadable.
