@@ -32,6 +32,7 @@
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_presenter.h"
 #include "terminal/terminfo.h"
+#include "trace/file_replacement.h"
 #include "trace/search_files.h"
 
 namespace {
@@ -199,6 +200,8 @@ int RunProgram(int argc, char** argv) {
       Complain(charset, messages.CannotOpen(error));
       return kExitTraceOrPlot;
     }
+    // A kill while a file is put in place leaves no temporary behind.
+    terminal::TerminalModes::SetFatalSignalCleanup(&trace::AbandonFilePlacements);
   }
   int code = 0;
   try {

@@ -74,6 +74,7 @@ struct HandlerState {
   // The page in progress, for an output that is not a terminal.
   HandOff<TerminalModes::kSignalPageCapacity> page;
   int wake_write = -1;
+  std::atomic<void (*)()> fatal_cleanup{nullptr};
   volatile std::sig_atomic_t resumed = 0;
   volatile std::sig_atomic_t resized = 0;
   std::array<struct sigaction, kSignals.size()> previous{};
@@ -171,6 +172,7 @@ void OnFatal(int signal_number) {
     errno = saved_errno;
   }
   RestoreFromHandler();
+  if (void (*cleanup)() = g_state.fatal_cleanup.load(std::memory_order_acquire)) cleanup();
   SetDefaultAndRaise(signal_number);
 }
 
@@ -339,6 +341,10 @@ SystemStatus TerminalModes::Leave(std::string_view leave_bytes) {
 void TerminalModes::SetSignalLeaveBytes(std::string_view bytes) {
   // CAN first: it ends an escape sequence that the signal cut in half.
   g_state.leave.Publish(bytes.empty() ? "" : "\x18", bytes);
+}
+
+void TerminalModes::SetFatalSignalCleanup(void (*cleanup)()) {
+  g_state.fatal_cleanup.store(cleanup, std::memory_order_release);
 }
 
 void TerminalModes::SetSignalPage(std::string_view text) {

@@ -91,6 +91,11 @@ class TerminalModes {
   void SetSignalPage(std::string_view text);
   static constexpr std::size_t kSignalPageCapacity = 8192;
 
+  // Called by the handlers of a signal that ends the program once the
+  // terminal is restored, from the handler itself: it must be
+  // async-signal-safe. Null for none.
+  static void SetFatalSignalCleanup(void (*cleanup)());
+
   // Descriptor that becomes readable when TakeEvents has something; poll it
   // alongside the keyboard so that a resize wakes a blocked wait.
   int wake_fd() const { return wake_read_; }

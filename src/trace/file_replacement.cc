@@ -1,11 +1,14 @@
 #include "trace/file_replacement.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -76,6 +79,36 @@ bool CopyWhole(int from, int to) {
   }
 }
 
+// The named temporary between its naming and its rename, for the handlers of
+// a signal that ends the program: one at a time (files are put in place one
+// after another, on one thread).
+char g_temporary_in_placement[4096];
+std::atomic<bool> g_temporary_named{false};
+// Set by such a handler: no temporary is named any more.
+std::atomic<bool> g_placements_abandoned{false};
+
+// False when the program is ending by a signal, and then nothing is named.
+// (Sequentially consistent with the handler's two steps: either it sees the
+// name recorded, or this sees the placements abandoned.)
+bool RecordTemporary(const std::string& name) {
+  if (name.size() >= sizeof g_temporary_in_placement) return true;  // not guarded
+  std::memcpy(g_temporary_in_placement, name.c_str(), name.size() + 1);
+  g_temporary_named.store(true);
+  if (g_placements_abandoned.load()) {
+    g_temporary_named.store(false);
+    return false;
+  }
+  return true;
+}
+
+void ForgetTemporary() { g_temporary_named.store(false); }
+
+std::int64_t MonotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
 // A new file in the folder of target that takes target's name once written.
 class NewFile {
  public:
@@ -85,7 +118,12 @@ class NewFile {
     if (fd_ < 0 && NoUnnamedFiles(errno)) {
       for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         name_ = TemporaryName(attempt);
+        if (!RecordTemporary(name_)) {
+          errno = EINTR;
+          break;
+        }
         fd_ = ::open(name_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        if (fd_ < 0) ForgetTemporary();
         if (fd_ < 0 && errno != EEXIST) break;
       }
       if (fd_ < 0) name_.clear();
@@ -96,7 +134,10 @@ class NewFile {
     if (fd_ >= 0 && ::stat(target_.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
   }
   ~NewFile() {
-    if (!name_.empty()) ::unlink(name_.c_str());
+    if (!name_.empty()) {
+      ::unlink(name_.c_str());
+      ForgetTemporary();
+    }
     if (fd_ >= 0) ::close(fd_);
   }
   NewFile(const NewFile&) = delete;
@@ -114,14 +155,20 @@ class NewFile {
       const std::string own = "/proc/self/fd/" + std::to_string(fd_);
       for (int attempt = 0; attempt < 100; ++attempt) {
         name_ = TemporaryName(attempt);
+        if (!RecordTemporary(name_)) {
+          name_.clear();
+          return EINTR;
+        }
         if (::linkat(AT_FDCWD, own.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
         const int error = errno;
+        ForgetTemporary();
         name_.clear();
         if (error != EEXIST) return error;
       }
       if (name_.empty()) return EEXIST;
     }
     if (::rename(name_.c_str(), target_.c_str()) != 0) return errno;
+    ForgetTemporary();
     name_.clear();
     return 0;
   }
@@ -202,6 +249,18 @@ std::string GrowingFile::Append(std::string_view text) {
   if (last_ >= 0) ::close(last_);
   last_ = kept;
   return {};
+}
+
+void AbandonFilePlacements() {
+  g_placements_abandoned.store(true);
+  // A placement under way ends within microseconds (a link and a rename):
+  // its end is awaited a while; a named temporary still there is removed.
+  const std::int64_t deadline = MonotonicNs() + 50'000'000;
+  while (g_temporary_named.load() && MonotonicNs() < deadline) {
+    const timespec pause{0, 100'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  if (g_temporary_named.load()) ::unlink(g_temporary_in_placement);
 }
 
 }  // namespace trace

@@ -24,6 +24,12 @@ bool SameTarget(const std::string& a, const std::string& b);
 // path's content replaced by text; empty, or "path: reason".
 std::string ReplaceFile(const std::string& path, std::string_view text);
 
+// For the handler of a signal that ends the program (async-signal-safe):
+// no file is put in place any more, and the named temporary of one being put
+// in place now is awaited (at most 50 ms) or removed, so that a kill leaves
+// no temporary file behind.
+void AbandonFilePlacements();
+
 // A file that grows by whole parts (the trace, a search at a time): each
 // Append replaces it by what it held after the last Append, then text.
 class GrowingFile {

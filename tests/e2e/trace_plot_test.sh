@@ -99,6 +99,28 @@ for delay in 0.2 0.5 0.6 0.65 0.7 0.75 0.8 0.9 1.2; do
   [[ $(ls -A "$work/kill" | wc -l) == 2 ]] || fail "TERM after ${delay} s: files left: $(ls -A "$work/kill")"
 done
 
+# The same at random moments of a short search's writing (a link and a rename
+# apart): 200 kills, and still no temporary file is left.
+mkdir "$work/race"
+mkfifo "$work/race.in"
+left=0
+for _ in $(seq 200); do
+  "$spiral" nocool --trace="$work/race/t.jsonl" --plot="$work/race/p.svg" <"$work/race.in" \
+    >/dev/null 2>&1 &
+  pid=$!
+  exec 3>"$work/race.in"
+  printf '1\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n' >&3
+  sleep "$(printf '0.%03d' $((RANDOM % 30 + 3)))"
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  exec 3>&-
+  if ls -A "$work/race" | grep -q '^\.'; then
+    left=$((left + 1))
+    rm -f "$work/race"/.??*
+  fi
+done
+[[ $left == 0 ]] || fail "TERM while the files are put in place: $left of 200 runs left a temporary"
+
 # No thread for the files (here every thread creation fails, as under a tight
 # memory limit): the report is whole and the files are written after it.
 cat >"$work/no_threads.c" <<'EOF'
