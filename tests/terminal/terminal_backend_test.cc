@@ -414,12 +414,14 @@ TEST_F(PseudoTerminal, WaitsHoldWhileTheWindowIsTooSmall) {
   TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
   console::Console console(backend, screen);
   console.WriteText("picture");
+  // Taken before the thread starts: the 300 ms run from here, however late
+  // this thread is scheduled again.
+  auto start = std::chrono::steady_clock::now();
   std::thread enlarge([this] {
     usleep(300'000);
     Resize(80, 25);
     kill(getpid(), SIGWINCH);
   });
-  auto start = std::chrono::steady_clock::now();
   console.Wait(50);
   auto waited = std::chrono::steady_clock::now() - start;
   enlarge.join();
