@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
+#include "terminal/local_time.h"
 #include "terminal/presenter_output.h"
 #include "terminal/text_outputs.h"
 
@@ -262,14 +262,7 @@ void TerminalBackend::Wait(int ms) {
   }
 }
 
-console::TimeOfDay TerminalBackend::Now() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  ::localtime_r(&now.tv_sec, &local);
-  return console::TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
-                            static_cast<int>(now.tv_nsec / 10'000'000)};
-}
+console::TimeOfDay TerminalBackend::Now() { return terminal::LocalTimeOfDay(); }
 
 void TerminalBackend::BeforeClear() {
   if (!finished_) Check(output_->BeforeClear(screen_));

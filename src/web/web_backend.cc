@@ -1,10 +1,8 @@
 #include "web/web_backend.h"
 
-#include <time.h>
-
 #include <cstdint>
-#include <ctime>
 
+#include "terminal/local_time.h"
 #include "web/page_bridge.h"
 
 namespace web {
@@ -100,13 +98,6 @@ void WebBackend::Wait(int ms) {
   TakeInput(last_yield_ms_);
 }
 
-console::TimeOfDay WebBackend::Now() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  ::localtime_r(&now.tv_sec, &local);
-  return console::TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
-                            static_cast<int>(now.tv_nsec / 10'000'000)};
-}
+console::TimeOfDay WebBackend::Now() { return terminal::LocalTimeOfDay(); }
 
 }  // namespace web
