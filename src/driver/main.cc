@@ -193,7 +193,7 @@ int RunProgram(int argc, char** argv) {
   }
   std::unique_ptr<trace::SearchFiles> files;
   if (command_line.trace_path || command_line.plot_path || command_line.explain_path) {
-    std::string error;
+    trace::FileError error;
     files = trace::SearchFiles::Open(command_line.trace_path, command_line.plot_path,
                                      command_line.explain_path, state.EffectsMode, error);
     if (files == nullptr) {
@@ -213,8 +213,8 @@ int RunProgram(int argc, char** argv) {
   }
   if (files != nullptr) {
     // A failed write is said once the terminal has been left as it was.
-    const std::string error = files->Close();
-    if (!error.empty()) {
+    const trace::FileError error = files->Close();
+    if (error.failed()) {
       Complain(charset, messages.CannotWrite(error));
       if (code == 0) code = kExitTraceOrPlot;
     }

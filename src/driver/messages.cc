@@ -59,12 +59,30 @@ std::string Messages::TerminalCannotShowEffects() const {
                     "run spiral nocool";
 }
 
-std::string Messages::CannotOpen(std::string_view what) const {
-  return Joined({russian_ ? "не удалось открыть " : "cannot open ", what});
+std::string Messages::FileProblem(const trace::FileError& error) const {
+  switch (error.fault) {
+    case trace::FileFault::kSystem:
+      return Joined({error.path, ": ", std::strerror(error.error_number)});
+    case trace::FileFault::kNotRegular:
+      return Joined({error.path, russian_ ? ": не обычный файл" : ": not a regular file"});
+    case trace::FileFault::kSameFile:
+      return Joined({error.path, russian_ ? ": один файл для " : ": one file for ",
+                     trace::OptionName(error.earlier_option), russian_ ? " и " : " and ",
+                     trace::OptionName(error.option)});
+    case trace::FileFault::kOutOfMemory:
+      return russian_ ? "файлы поиска: не хватило памяти" : "the search files: out of memory";
+    case trace::FileFault::kNone:
+      break;
+  }
+  return {};
 }
 
-std::string Messages::CannotWrite(std::string_view what) const {
-  return Joined({russian_ ? "не удалось записать " : "cannot write ", what});
+std::string Messages::CannotOpen(const trace::FileError& error) const {
+  return Joined({russian_ ? "не удалось открыть " : "cannot open ", FileProblem(error)});
+}
+
+std::string Messages::CannotWrite(const trace::FileError& error) const {
+  return Joined({russian_ ? "не удалось записать " : "cannot write ", FileProblem(error)});
 }
 
 std::string Messages::AnswerRefused(std::string_view answer, std::string_view prompt) const {

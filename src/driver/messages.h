@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/search.h"
+#include "trace/file_error.h"
 
 namespace driver {
 
@@ -33,9 +34,10 @@ class Messages {
   std::string EffectsNeedATerminal() const;
   // The effects mode on a terminal that takes no control sequences.
   std::string TerminalCannotShowEffects() const;
-  // what: a file and why it cannot be opened or written.
-  std::string CannotOpen(std::string_view what) const;
-  std::string CannotWrite(std::string_view what) const;
+  // A file of --trace, --plot or --explain refused at the start, and one
+  // that could not be written after a search.
+  std::string CannotOpen(const trace::FileError& error) const;
+  std::string CannotWrite(const trace::FileError& error) const;
   // An answer from a script refused at prompt (both quoted as on screen).
   std::string AnswerRefused(std::string_view answer, std::string_view prompt) const;
   // count answers in a row refused at prompt: the program ends.
@@ -45,6 +47,9 @@ class Messages {
   std::string SearchStopped(const engine::SearchOutcome& failure) const;
 
  private:
+  // The file and why, or what was given up.
+  std::string FileProblem(const trace::FileError& error) const;
+
   bool russian_;
 };
 

@@ -1,11 +1,9 @@
 // The outcome of a system call at the platform boundary, as a value: success,
-// or the errno of the failure, which also gives its message. Made without a
-// system call or an allocation, so a signal handler may get one too.
+// or the errno of the failure, which the program's messages put into words.
+// Made without a system call or an allocation, so a signal handler may get
+// one too.
 #ifndef SPIRAL_TERMINAL_SYSTEM_STATUS_H_
 #define SPIRAL_TERMINAL_SYSTEM_STATUS_H_
-
-#include <cstring>
-#include <string>
 
 namespace terminal {
 
@@ -18,8 +16,6 @@ class SystemStatus {
   explicit operator bool() const { return ok(); }
   // The errno of the failure; 0 on success.
   int error_number() const { return error_number_; }
-  // What the C library says of the failure; empty on success.
-  std::string message() const { return ok() ? std::string() : std::strerror(error_number_); }
 
  private:
   explicit SystemStatus(int error_number) : error_number_(error_number) {}

@@ -22,8 +22,7 @@ constexpr std::int64_t kLongAfterMs = 1'000'000;
 }  // namespace
 
 OutputFailed::OutputFailed(int error_number)
-    : std::runtime_error(std::string("не удалось записать вывод: ") + std::strerror(error_number)),
-      error_number_(error_number) {}
+    : std::runtime_error("output not written"), error_number_(error_number) {}
 
 bool TermTakesControlSequences(const char* term) {
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;

@@ -39,7 +39,8 @@ namespace terminal {
 
 // Thrown by the backend when standard output cannot be written (a full disk,
 // a closed descriptor, a reader gone with SIGPIPE ignored): the program's
-// output is lost, which is an error of its own.
+// output is lost, which is an error of its own. A value for the program's
+// messages to word: what() only names it.
 class OutputFailed : public std::runtime_error {
  public:
   explicit OutputFailed(int error_number);

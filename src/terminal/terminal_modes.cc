@@ -221,8 +221,7 @@ std::string LeaveBytes(int exit_row, int terminal_rows) {
 }
 
 SetupFailed::SetupFailed(const char* call, int error_number)
-    : std::runtime_error(std::string("не удалось настроить терминал: ") + call + ": " +
-                         std::strerror(error_number)),
+    : std::runtime_error(std::string("terminal not set up: ") + call),
       call_(call),
       error_number_(error_number) {}
 

@@ -22,6 +22,7 @@ namespace terminal {
 
 // The terminal could not be put into the program's modes (a system call
 // failed); the program cannot run on it and ends with its own exit code.
+// A value for the program's messages to word: what() only names it.
 class SetupFailed : public std::runtime_error {
  public:
   SetupFailed(const char* call, int error_number);

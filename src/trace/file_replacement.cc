@@ -16,12 +16,6 @@
 namespace trace {
 namespace {
 
-constexpr std::string_view kNotRegular = "не обычный файл";
-
-std::string Reason(const std::string& path, int error) {
-  return path + ": " + std::strerror(error);
-}
-
 // The file a path names, its symbolic links followed (a link stays a link:
 // its target is replaced); the path itself when it names nothing yet.
 std::string Resolved(const std::string& path) {
@@ -190,30 +184,30 @@ class NewFile {
 
 // Writes previous's content (when >= 0) and text into a new file that takes
 // path's place; its descriptor is kept in kept (when given).
-std::string Replace(const std::string& path, int previous, std::string_view text, int* kept) {
+FileError Replace(const std::string& path, int previous, std::string_view text, int* kept) {
   const std::string target = Resolved(path);
   NewFile file(target);
-  if (file.fd() < 0) return Reason(path, file.error());
+  if (file.fd() < 0) return FileError::System(path, file.error());
   if ((previous >= 0 && !CopyWhole(previous, file.fd())) || !WriteWhole(file.fd(), text)) {
-    return Reason(path, errno);
+    return FileError::System(path, errno);
   }
   const int error = file.Publish();
-  if (error < 0) return path + ": " + std::string(kNotRegular);
-  if (error != 0) return Reason(path, error);
+  if (error < 0) return FileError::NotRegular(path);
+  if (error != 0) return FileError::System(path, error);
   if (kept != nullptr) *kept = file.Release();
   return {};
 }
 
 }  // namespace
 
-std::string CheckTarget(const std::string& path) {
+FileError CheckTarget(const std::string& path) {
   const std::string target = Resolved(path);
   struct stat existing {};
   if (::stat(target.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode)) return path + ": " + std::string(kNotRegular);
-    if (::access(target.c_str(), W_OK) != 0) return Reason(path, errno);
+    if (!S_ISREG(existing.st_mode)) return FileError::NotRegular(path);
+    if (::access(target.c_str(), W_OK) != 0) return FileError::System(path, errno);
   } else if (errno != ENOENT) {
-    return Reason(path, errno);
+    return FileError::System(path, errno);
   }
   // The new content will be made in the folder: try making a file there
   // that nobody sees.
@@ -224,7 +218,7 @@ std::string CheckTarget(const std::string& path) {
     return {};
   }
   if (NoUnnamedFiles(errno) && ::access(folder.c_str(), W_OK | X_OK) == 0) return {};
-  return Reason(path, errno);
+  return FileError::System(path, errno);
 }
 
 bool SameTarget(const std::string& a, const std::string& b) {
@@ -234,7 +228,7 @@ bool SameTarget(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-std::string ReplaceFile(const std::string& path, std::string_view text) {
+FileError ReplaceFile(const std::string& path, std::string_view text) {
   return Replace(path, -1, text, nullptr);
 }
 
@@ -242,10 +236,10 @@ GrowingFile::~GrowingFile() {
   if (last_ >= 0) ::close(last_);
 }
 
-std::string GrowingFile::Append(std::string_view text) {
+FileError GrowingFile::Append(std::string_view text) {
   int kept = -1;
-  std::string error = Replace(path_, last_, text, &kept);
-  if (!error.empty()) return error;
+  FileError error = Replace(path_, last_, text, &kept);
+  if (error.failed()) return error;
   if (last_ >= 0) ::close(last_);
   last_ = kept;
   return {};

@@ -11,18 +11,20 @@
 #include <string>
 #include <string_view>
 
+#include "trace/file_error.h"
+
 namespace trace {
 
-// Why path could not be replaced later, as "path: reason", or empty when it
-// can. Looks only: creates, opens and truncates nothing that anyone can see.
-std::string CheckTarget(const std::string& path);
+// Why path could not be replaced later, or no fault when it can. Looks
+// only: creates, opens and truncates nothing that anyone can see.
+FileError CheckTarget(const std::string& path);
 
 // True when a and b name the same file (the same folder and name, or the
 // same file under two names).
 bool SameTarget(const std::string& a, const std::string& b);
 
-// path's content replaced by text; empty, or "path: reason".
-std::string ReplaceFile(const std::string& path, std::string_view text);
+// path's content replaced by text; no fault, or why not.
+FileError ReplaceFile(const std::string& path, std::string_view text);
 
 // For the handler of a signal that ends the program (async-signal-safe):
 // no file is put in place any more, and the named temporary of one being put
@@ -39,8 +41,8 @@ class GrowingFile {
   GrowingFile(const GrowingFile&) = delete;
   GrowingFile& operator=(const GrowingFile&) = delete;
 
-  // Empty, or "path: reason" (the file then stays as it was).
-  std::string Append(std::string_view text);
+  // No fault, or why not (the file then stays as it was).
+  FileError Append(std::string_view text);
   const std::string& path() const { return path_; }
 
  private:

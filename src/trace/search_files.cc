@@ -17,13 +17,6 @@ namespace {
 // it start under a memory limit that the default stack would exceed.
 constexpr std::size_t kWriterStack = 512 * 1024;
 
-constexpr const char* kOptions[] = {"--trace", "--plot", "--explain"};
-
-// Options i < j of kOptions name one file.
-std::string OneFile(const std::string& path, std::size_t i, std::size_t j) {
-  return path + ": один файл для " + kOptions[i] + " и " + kOptions[j];
-}
-
 }  // namespace
 
 std::string NumberedPath(std::string_view path, int search, std::string_view extension,
@@ -48,17 +41,19 @@ std::string NumberedPath(std::string_view path, int search, std::string_view ext
 std::unique_ptr<SearchFiles> SearchFiles::Open(const std::optional<std::string>& trace_path,
                                                const std::optional<std::string>& plot_path,
                                                const std::optional<std::string>& explain_path,
-                                               bool effects_mode, std::string& error) {
+                                               bool effects_mode, FileError& error) {
+  // In the order of FileOption.
   const std::optional<std::string>* paths[] = {&trace_path, &plot_path, &explain_path};
   for (const std::optional<std::string>* path : paths) {
     if (!*path) continue;
     error = CheckTarget(**path);
-    if (!error.empty()) return nullptr;
+    if (error.failed()) return nullptr;
   }
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = i + 1; j < 3; ++j)
       if (*paths[i] && *paths[j] && SameTarget(**paths[i], **paths[j])) {
-        error = OneFile(**paths[j], i, j);
+        error =
+            FileError::SameFile(**paths[j], static_cast<FileOption>(i), static_cast<FileOption>(j));
         return nullptr;
       }
   return std::unique_ptr<SearchFiles>(
@@ -83,18 +78,18 @@ void SearchFiles::Wait() {
   writing_.clear();
 }
 
-std::string SearchFiles::Close() {
+FileError SearchFiles::Close() {
   Wait();
   // Files whose writer could not start: written here, after the report.
   WriteAll(waiting_);
   waiting_.clear();
   trace_.reset();
-  if (out_of_memory_) Fail("файлы поиска: не хватило памяти");
+  if (out_of_memory_) Fail(FileError::OutOfMemory());
   return error_;
 }
 
-void SearchFiles::Fail(std::string reason) {
-  if (error_.empty()) error_ = std::move(reason);
+void SearchFiles::Fail(FileError error) {
+  if (!error_.failed()) error_ = std::move(error);
 }
 
 void SearchFiles::SearchStarted(const engine::ParameterTable& table,
@@ -180,31 +175,32 @@ void SearchFiles::Write(const SearchRecord& record) {
   if (trace_ || explain_path_) AppendTrace(lines, record);
   if (plot_path_ || explain_path_) plot = RenderPlot(record);
   if (trace_) {
-    if (std::string error = trace_->Append(lines); !error.empty()) Fail(std::move(error));
+    if (FileError error = trace_->Append(lines); error.failed()) Fail(std::move(error));
   }
   const std::string* trace = trace_ ? &trace_->path() : nullptr;
   std::string plot_file;
   if (plot_path_) {
     plot_file = PlotPathFor(*plot_path_, record.number);
-    Replace(plot_file, plot, 1, {trace});
+    Replace(plot_file, plot, FileOption::kPlot, {trace});
   }
   if (explain_path_)
     Replace(ExplainPathFor(*explain_path_, record.number), RenderExplainPage(record, lines, plot),
-            2, {trace, plot_path_ ? &plot_file : nullptr});
+            FileOption::kExplain, {trace, plot_path_ ? &plot_file : nullptr});
 }
 
-void SearchFiles::Replace(const std::string& path, std::string_view text, std::size_t option,
+void SearchFiles::Replace(const std::string& path, std::string_view text, FileOption option,
                           std::initializer_list<const std::string*> written) {
-  std::size_t other_option = 0;
+  // written holds the trace's file, then the plot's: FileOption's order.
+  int other_option = 0;
   for (const std::string* other : written) {
     if (other != nullptr && SameTarget(path, *other)) {
       // A later search's name that is another file's.
-      Fail(OneFile(path, other_option, option));
+      Fail(FileError::SameFile(path, static_cast<FileOption>(other_option), option));
       return;
     }
     ++other_option;
   }
-  if (std::string error = ReplaceFile(path, text); !error.empty()) Fail(std::move(error));
+  if (FileError error = ReplaceFile(path, text); error.failed()) Fail(std::move(error));
 }
 
 }  // namespace trace

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "trace/file_error.h"
 #include "trace/file_replacement.h"
 #include "trace/search_recorder.h"
 
@@ -43,12 +44,12 @@ inline std::string ExplainPathFor(std::string_view path, int search) {
 class SearchFiles : public SearchRecorder {
  public:
   // Checks that the files can be written later (trace/file_replacement.h:
-  // CheckTarget) and that no two are one file; null with "path: reason" in
+  // CheckTarget) and that no two are one file; null with the first fault in
   // error when not. Nothing is created or emptied.
   static std::unique_ptr<SearchFiles> Open(const std::optional<std::string>& trace_path,
                                            const std::optional<std::string>& plot_path,
                                            const std::optional<std::string>& explain_path,
-                                           bool effects_mode, std::string& error);
+                                           bool effects_mode, FileError& error);
   ~SearchFiles() override;
 
   // What the recorder records, unless memory ran out while recording (a
@@ -68,16 +69,16 @@ class SearchFiles : public SearchRecorder {
   void SearchEnded(engine::RunOutcome outcome, const engine::SearchState& state) override;
 
   // Waits for the files and writes those still waiting; answers the first
-  // write that failed, in words (empty when all went well).
-  std::string Close();
+  // write that failed (no fault when all went well).
+  FileError Close();
 
  private:
   SearchFiles(bool effects_mode, const std::optional<std::string>& trace_path,
               std::optional<std::string> plot_path, std::optional<std::string> explain_path);
-  // Replaces path (the file of option 1 plot or 2 page) by text unless it
-  // names a file this search already wrote (written: the trace's, the
+  // Replaces path (the file of option: the plot or the page) by text unless
+  // it names a file this search already wrote (written: the trace's, the
   // plot's; null where there is none).
-  void Replace(const std::string& path, std::string_view text, std::size_t option,
+  void Replace(const std::string& path, std::string_view text, FileOption option,
                std::initializer_list<const std::string*> written);
   // Runs record unless the files were given up; gives them up when it runs
   // out of memory.
@@ -99,12 +100,12 @@ class SearchFiles : public SearchRecorder {
   void WriteAll(const std::vector<SearchRecord>& records);
   void Write(const SearchRecord& record);
   // Only the writer (or Close, with no writer running).
-  void Fail(std::string reason);
+  void Fail(FileError error);
 
   std::optional<GrowingFile> trace_;
   std::optional<std::string> plot_path_;
   std::optional<std::string> explain_path_;
-  std::string error_;
+  FileError error_;
   std::vector<SearchRecord> waiting_;  // ended searches whose files are not started
   std::vector<SearchRecord> writing_;  // the writer's, while it runs
   bool out_of_memory_ = false;  // a search's files given up for want of memory

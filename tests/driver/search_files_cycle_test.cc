@@ -11,6 +11,7 @@
 #include "driver/program_state.h"
 #include "driver/search_cycle.h"
 #include "engine/search_state.h"
+#include "trace/file_error_print.h"
 #include "trace/search_files.h"
 
 namespace driver {
@@ -54,14 +55,14 @@ TEST(SearchFilesCycleTest, EachSearchAppendsItsTraceAndWritesItsOwnPlot) {
   char dir_template[] = "/tmp/spiral-files-XXXXXX";
   const std::string dir = ::mkdtemp(dir_template);
   const std::string trace = dir + "/t.jsonl", plot = dir + "/p.svg", page = dir + "/p.html";
-  std::string error;
+  trace::FileError error;
   std::unique_ptr<trace::SearchFiles> files =
       trace::SearchFiles::Open(trace, plot, page, true, error);
-  ASSERT_NE(files, nullptr) << error;
+  ASSERT_NE(files, nullptr) << testing::PrintToString(error);
   ProgramState state;
   RepeatingStages stages(2);
   EXPECT_EQ(RunSearchCycle(state, stages, files.get()), 0);
-  EXPECT_EQ(files->Close(), "");
+  EXPECT_EQ(files->Close(), trace::FileError());
 
   const std::string lines = Slurp(trace);
   EXPECT_NE(lines.find("{\"event\":\"setup\",\"search\":1,\"mode\":\"effects\""),

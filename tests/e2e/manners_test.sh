@@ -162,6 +162,29 @@ english </dev/null >/dev/null 2>"$work/english.err"
 on_terminal "$work/dumb_english" TERM=dumb LANG=en_US.UTF-8 --
 grep -qF 'this terminal (TERM=dumb or TERM unset) cannot show the effects mode; run spiral nocool' \
   "$work/dumb_english" || fail "English, TERM=dumb: $(tr -d '\r' <"$work/dumb_english")"
+# A trace refused at the start and one that cannot be written after the
+# search (a file size limit, its signal ignored: the write fails with
+# EFBIG), under each locale: LC_ALL before LANG.
+for locale in "LANG=C:en" "LC_ALL=C.UTF-8 LANG=ru_RU.UTF-8:en" "LANG=ru_RU.UTF-8:ru"; do
+  run_env=${locale%:*}
+  if [[ ${locale##*:} == en ]]; then
+    refused="spiral: cannot open /dev/null: not a regular file"
+    unwritten="spiral: cannot write $work/limited.jsonl: File too large"
+  else
+    refused="spiral: не удалось открыть /dev/null: не обычный файл"
+    unwritten="spiral: не удалось записать $work/limited.jsonl: File too large"
+  fi
+  env -u LC_ALL -u LC_MESSAGES $run_env "$spiral" nocool --trace=/dev/null </dev/null \
+    >/dev/null 2>"$work/locale.err"
+  rc=$?
+  [[ $rc == 5 && $(cat "$work/locale.err") == "$refused" ]] ||
+    fail "$run_env: a trace refused: exit code $rc, '$(cat "$work/locale.err")'"
+  (trap '' XFSZ && ulimit -f 1 && printf "$answers" | env -u LC_ALL -u LC_MESSAGES $run_env \
+    "$spiral" nocool --trace="$work/limited.jsonl" >/dev/null 2>"$work/locale.err")
+  rc=$?
+  [[ $rc == 5 && $(cat "$work/locale.err") == "$unwritten" ]] ||
+    fail "$run_env: a trace not written: exit code $rc, '$(cat "$work/locale.err")'"
+done
 
 # --- The locale's 8-bit character sets --------------------------------------
 locales=$work/locales

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "trace/file_error_print.h"
 
 namespace trace {
 namespace {
@@ -59,26 +62,19 @@ TEST_F(FileReplacementTest, CheckTargetLooksOnly) {
   ASSERT_EQ(::symlink(Path("old").c_str(), Path("link").c_str()), 0);
   struct Case {
     std::string path;
-    std::string error;  // what the message holds after the path; empty: accepted
+    FileError error;
   };
   const Case cases[] = {
-      {Path("old"), ""},
-      {Path("new"), ""},
-      {Path("link"), ""},
-      {Path("fifo"), "не обычный файл"},
-      {Path("sub"), "не обычный файл"},
-      {"/dev/null", "не обычный файл"},
-      {Path("none/t.jsonl"), "No such file or directory"},
-      {Path("old/t.jsonl"), "Not a directory"},
+      {Path("old"), {}},
+      {Path("new"), {}},
+      {Path("link"), {}},
+      {Path("fifo"), FileError::NotRegular(Path("fifo"))},
+      {Path("sub"), FileError::NotRegular(Path("sub"))},
+      {"/dev/null", FileError::NotRegular("/dev/null")},
+      {Path("none/t.jsonl"), FileError::System(Path("none/t.jsonl"), ENOENT)},
+      {Path("old/t.jsonl"), FileError::System(Path("old/t.jsonl"), ENOTDIR)},
   };
-  for (const Case& c : cases) {
-    const std::string error = CheckTarget(c.path);
-    if (c.error.empty()) {
-      EXPECT_EQ(error, "") << c.path;
-    } else {
-      EXPECT_EQ(error, c.path + ": " + c.error);
-    }
-  }
+  for (const Case& c : cases) EXPECT_EQ(CheckTarget(c.path), c.error) << c.path;
   EXPECT_EQ(Slurp(Path("old")), "old content");
   EXPECT_EQ(Entries(), (std::set<std::string>{"old", "fifo", "sub", "link"}));
 }
@@ -91,7 +87,7 @@ TEST_F(FileReplacementTest, ReplaceFilePutsTheWholeContentInPlaceAtOnce) {
   ASSERT_EQ(::chmod(Path("p.svg").c_str(), 0640), 0);
   ASSERT_EQ(::symlink("p.svg", Path("link.svg").c_str()), 0);
   std::ifstream reader(Path("p.svg"));
-  EXPECT_EQ(ReplaceFile(Path("link.svg"), "new plot"), "");
+  EXPECT_EQ(ReplaceFile(Path("link.svg"), "new plot"), FileError());
   EXPECT_EQ(Slurp(Path("p.svg")), "new plot");
   std::string old;
   std::getline(reader, old);
@@ -108,7 +104,7 @@ TEST_F(FileReplacementTest, ReplaceFilePutsTheWholeContentInPlaceAtOnce) {
 // start), at once and without replacing it.
 TEST_F(FileReplacementTest, ReplaceFileRefusesAFifoWithoutWaiting) {
   ASSERT_EQ(::mkfifo(Path("p-2.svg").c_str(), 0600), 0);
-  EXPECT_EQ(ReplaceFile(Path("p-2.svg"), "plot"), Path("p-2.svg") + ": не обычный файл");
+  EXPECT_EQ(ReplaceFile(Path("p-2.svg"), "plot"), FileError::NotRegular(Path("p-2.svg")));
   struct stat status {};
   ASSERT_EQ(::stat(Path("p-2.svg").c_str(), &status), 0);
   EXPECT_TRUE(S_ISFIFO(status.st_mode));
@@ -120,9 +116,9 @@ TEST_F(FileReplacementTest, ReplaceFileRefusesAFifoWithoutWaiting) {
 TEST_F(FileReplacementTest, GrowingFileHoldsEveryPartInOrder) {
   Put(Path("t.jsonl"), "from an earlier run\n");
   GrowingFile trace(Path("t.jsonl"));
-  EXPECT_EQ(trace.Append("search 1\n"), "");
+  EXPECT_EQ(trace.Append("search 1\n"), FileError());
   EXPECT_EQ(Slurp(Path("t.jsonl")), "search 1\n");
-  EXPECT_EQ(trace.Append("search 2\n"), "");
+  EXPECT_EQ(trace.Append("search 2\n"), FileError());
   EXPECT_EQ(Slurp(Path("t.jsonl")), "search 1\nsearch 2\n");
   EXPECT_EQ(Entries(), (std::set<std::string>{"t.jsonl"}));
 }

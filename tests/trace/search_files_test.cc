@@ -4,9 +4,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "trace/file_error_print.h"
 
 namespace trace {
 namespace {
@@ -38,12 +41,12 @@ TEST(PlotPathTest, EachSearchAfterTheFirstGetsItsNumber) {
 }
 
 TEST(SearchFilesTest, AFileThatCannotBeCreatedIsSaidAtOnce) {
-  std::string error;
+  FileError error;
   for (int option = 0; option < 3; ++option) {
     std::optional<std::string> paths[3];
     paths[option] = "/nonexistent-dir/file";
     EXPECT_EQ(SearchFiles::Open(paths[0], paths[1], paths[2], false, error), nullptr);
-    EXPECT_EQ(error.find("/nonexistent-dir/file"), 0u) << option;
+    EXPECT_EQ(error, FileError::System("/nonexistent-dir/file", ENOENT)) << option;
   }
 }
 
@@ -54,10 +57,10 @@ TEST(SearchFilesTest, NothingIsTouchedBeforeASearchEnds) {
   const std::string dir = ::mkdtemp(dir_template);
   const std::string trace = dir + "/old.jsonl", plot = dir + "/old.svg";
   for (const std::string& path : {trace, plot}) std::ofstream(path) << "earlier run";
-  std::string error;
+  FileError error;
   std::unique_ptr<SearchFiles> files = SearchFiles::Open(trace, plot, std::nullopt, false, error);
-  ASSERT_NE(files, nullptr) << error;
-  EXPECT_EQ(files->Close(), "");
+  ASSERT_NE(files, nullptr) << testing::PrintToString(error);
+  EXPECT_EQ(files->Close(), FileError());
   for (const std::string& path : {trace, plot}) {
     std::ifstream in(path);
     std::string text;
@@ -72,19 +75,19 @@ TEST(SearchFilesTest, NothingIsTouchedBeforeASearchEnds) {
 // would replace the trace.
 TEST(SearchFilesTest, OneFileForTraceAndPlotIsRefused) {
   for (const char* plot : {"/tmp/spiral-same.out", "/tmp/./spiral-same.out"}) {
-    std::string error;
+    FileError error;
     EXPECT_EQ(SearchFiles::Open(std::string("/tmp/spiral-same.out"), std::string(plot),
                                 std::nullopt, false, error),
               nullptr);
-    EXPECT_EQ(error, std::string(plot) + ": один файл для --trace и --plot");
+    EXPECT_EQ(error, FileError::SameFile(plot, FileOption::kTrace, FileOption::kPlot));
   }
   // And the page on either of them.
   const std::string same = "/tmp/spiral-same.out";
-  std::string error;
+  FileError error;
   EXPECT_EQ(SearchFiles::Open(same, std::nullopt, same, false, error), nullptr);
-  EXPECT_EQ(error, same + ": один файл для --trace и --explain");
+  EXPECT_EQ(error, FileError::SameFile(same, FileOption::kTrace, FileOption::kExplain));
   EXPECT_EQ(SearchFiles::Open(std::nullopt, same, same, false, error), nullptr);
-  EXPECT_EQ(error, same + ": один файл для --plot и --explain");
+  EXPECT_EQ(error, FileError::SameFile(same, FileOption::kPlot, FileOption::kExplain));
 }
 
 }  // namespace
