@@ -35,7 +35,7 @@ for run in $(seq "$runs"); do
   await 'время:' 120
   shown=$(screen_text | grep -oE 'время: [0-9]+m:[0-9]+s:[0-9]+ms' | cut -d' ' -f2)
   plain_ms+=("$(to_ms "$shown")")
-  t kill-server; sleep 0.5
+  kill_server
 
   t new-session -d -s "$session" -x 80 -y 25 "'$spiral'; sleep 600"
   wait_highlighted function 1 60 || { echo "no function menu" >&2; exit 1; }
@@ -55,7 +55,7 @@ for run in $(seq "$runs"); do
   done
   shown=$(grep -oE '[0-9]+h:[0-9]+m:[0-9]+s:[0-9]+ms' <<<"$previous")
   effects_ms+=("$(to_ms "$shown")")
-  t kill-server; sleep 0.5
+  kill_server
   echo "function $function, run $run: plain ${plain_ms[-1]} ms, effects ${effects_ms[-1]} ms"
 done
 plain=$(median "${plain_ms[@]}")

@@ -22,7 +22,7 @@ start() {
 }
 end_run() {
   timeout 30 tmux -L "$socket" wait-for done
-  t kill-server
+  kill_server
 }
 
 for run in $(seq "$runs"); do

@@ -96,10 +96,7 @@ for _ in $(seq 50); do [[ -s $rc_file ]] && break; sleep 0.1; done
 [[ $(cat "$rc_file" 2>/dev/null) == 0 ]] || fail "tee: exit code $(cat "$rc_file" 2>/dev/null)"
 grep -q $'\x1b' "$work/tee.log" && fail "tee: the log holds control sequences"
 diff <(grep -v 'время:' "$work/tee.log") "$work/pages" >&2 || fail "tee: the log is not the text pages"
-# A server of its own for the next part: a new session on a server that is
-# still going down can find it gone.
-t kill-server
-socket=$socket-wide
+kill_server
 
 # --- A larger window --------------------------------------------------------
 t new-session -d -s "$session" -x 100 -y 30 "$spiral nocool; echo \$? >$rc_file; sleep 600"
@@ -120,7 +117,7 @@ cursor=$(t display -p -t "$session" '#{cursor_x},#{cursor_y}')
 # from 0); the shell's cursor goes below that, at column 1.
 [[ $cursor == "0,$((last + 1))" ]] ||
   fail "120x40: the cursor at the end is at $cursor, not at 0,$((last + 1))"
-t kill-server
+kill_server
 
 # --- Refused answers piped in ----------------------------------------------
 printf '7\n1\nabc\n-10\n10\n-10\n10\n-10\n10\n0.5\n0.00001\n\n' |

@@ -43,7 +43,7 @@ t new-session -d -s "$session" -x 80 -y 25 "bash $work/pane.sh"
 t set-option -t "$session" window-size manual >/dev/null
 check "the choice prompt appears" wait_for "Ваш выбор" 5
 key 2
-sleep 0.2
+check "the typed choice shows" wait_for "Ваш выбор...2" 20
 first_screen=$(screen_text)
 shell_pid=$(t display -p -t "$session" '#{pane_pid}')
 program_pid=$(pgrep -P "$shell_pid" | head -n 1)
@@ -63,18 +63,14 @@ check "Ctrl+Z stops the program" timeout 5 tmux -L "$socket" wait-for stopped
 check "termios restored while stopped" cmp -s "$work/before" "$work/while_stopped"
 check "cursor shown while stopped" test "$(t display -p -t "$session" '#{cursor_flag}')" = 1
 t wait-for -S resume
-sleep 0.3
-check "raw mode again after resume" bash -c "stty -a -F $(t display -p -t "$session" '#{pane_tty}') |
-  grep -q -- '-icanon'"
-check "the screen is painted again after resume" \
-  test "$(screen_text)" = "$first_screen"
+check "raw mode again after resume" wait_until 20 pane_raw
+check "the screen is painted again after resume" wait_until 20 screen_is "$first_screen"
 
 # A window below 80x25 shows the notice; back at 80x25, the screen.
 t resize-window -t "$session" -x 60 -y 20
 check "a small window shows the notice" wait_for "Увеличьте окно терминала до 80x25" 5
 t resize-window -t "$session" -x 80 -y 25
-sleep 0.3
-check "the screen comes back at 80x25" test "$(screen_text)" = "$first_screen"
+check "the screen comes back at 80x25" wait_until 20 screen_is "$first_screen"
 
 kill -TERM "$program_pid"
 t wait-for done
@@ -91,23 +87,28 @@ check "the last screen is left in place" \
 check "the shell writes below the screen's text" \
   test "$(sed -n 18p <<<"$last_screen")" = "Terminated"
 check "the cursor rests below it" test "$(t display -p -t "$session" '#{cursor_x},#{cursor_y}')" = "0,18"
-t kill-server
+kill_server
 
-# Output into a pipe whose reader is gone, keyboard raw: the first page
-# written ends the program by SIGPIPE with the keyboard restored.
+# Output into a pipe whose reader goes away while the keyboard is raw: the
+# next text written (the echo of a key) ends the program by SIGPIPE with the
+# keyboard restored. The reader stays until the test lets it go.
+mkfifo "$work/reader"
 cat >"$work/pipe.sh" <<EOF
 stty -g >"$work/pipe_before"
-"$spiral" nocool | true
+"$spiral" nocool | { read -r _ <"$work/reader"; }
+echo "\${PIPESTATUS[0]}" >"$work/pipe_rc"
 stty -g >"$work/pipe_after"
 tmux -L "$socket" wait-for -S done
 sleep 600
 EOF
 t new-session -d -s "$session" -x 80 -y 25 "bash $work/pipe.sh"
-sleep 0.5
+check "raw mode while writing into the pipe" wait_until 20 pane_raw
+timeout 20 sh -c 'echo >"$1"' _ "$work/reader"
 key 1 Enter
-t wait-for done
+check "the program ends" timeout 20 tmux -L "$socket" wait-for done
+check "SIGPIPE ends the program by the signal" test "$(cat "$work/pipe_rc")" = 141
 check "termios restored after SIGPIPE" cmp -s "$work/pipe_before" "$work/pipe_after"
-t kill-server
+kill_server
 
 # Output to a file: text only. The input ends where an answer is needed.
 printf '1\n-10\n' | "$spiral" nocool >"$work/out.txt" 2>"$work/err.txt"

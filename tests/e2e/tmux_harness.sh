@@ -18,7 +18,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/russian_messages.sh"
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_basics.sh" "$2"
-socket="spiral-$1-$$"
+# The servers' sockets live in the work folder and go with it.
+export TMUX_TMPDIR=$work
+servers=1
+socket="spiral-$1-$$-$servers"
 session=$1
 rc_file=$work/rc
 harness_cleanup() {
@@ -26,6 +29,15 @@ harness_cleanup() {
   e2e_cleanup
 }
 trap harness_cleanup EXIT
+
+# Ends this tmux server; the next session starts a server on a socket of its
+# own. A server goes on listening for a while after kill-server returns, and
+# a client that reaches it then is dropped ("server exited unexpectedly").
+kill_server() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  servers=$((servers + 1))
+  socket=${socket%-*}-$servers
+}
 
 # A failure, with the screen as it stands.
 fail() {
@@ -76,6 +88,23 @@ wait_for() {
     if ((waited > timeout * 10)); then return 1; fi
   done
 }
+
+# Runs the command until it succeeds; false after the timeout (seconds).
+wait_until() {
+  local timeout=$1 waited=0
+  shift
+  until "$@"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    ((waited <= timeout * 10)) || return 1
+  done
+}
+
+# Whether the screen is exactly this text.
+screen_is() { [[ $(screen_text) == "$1" ]]; }
+
+# Whether the pane's terminal is in the program's raw mode (no line editing).
+pane_raw() { stty -a -F "$(t display -p -t "$session" '#{pane_tty}')" | grep -q -- '-icanon'; }
 
 # Waits until the screen no longer shows the text.
 wait_gone() {
