@@ -116,12 +116,10 @@ int Run(driver::ProgramState& state, engine::SearchObserver* observer,
   console::Screen screen;
   terminal::TerminalBackend backend(
       screen, STDIN_FILENO, STDOUT_FILENO, speaker ? &*speaker : nullptr, ColourDepthFor(state),
-      terminal::TerminalOptions{
-          .takes_control_sequences = takes_control_sequences,
-          .charset = &charset,
-          .back_colour_erase = terminal::ErasesWithCurrentBackground(
-              std::getenv("TERM"), std::getenv("TMUX") != nullptr, std::getenv("STY") != nullptr),
-          .russian_notice = messages.russian()});
+      terminal::TerminalOptions{takes_control_sequences, &charset,
+                                terminal::ErasesWithCurrentBackground(
+                                    std::getenv("TERM"), std::getenv("TMUX") != nullptr,
+                                    std::getenv("STY") != nullptr)});
   console::Console console(backend, screen);
   try {
     std::unique_ptr<driver::ModeStages> stages =

@@ -14,26 +14,17 @@ using console::kRows;
 // How often a polling caller (a search) sees its screen drawn, at most.
 constexpr std::int64_t kPollingFrameMs = 16;
 
-// What stands in for the screen in a window of columns x rows, as UTF-8.
-std::string SizeNotice(bool russian, int columns, int rows) {
-  const std::string now = std::to_string(columns) + "x" + std::to_string(rows) + ")";
-  return (russian ? "Увеличьте окно терминала до 80x25 (сейчас "
-                  : "Enlarge the terminal window to 80x25 (now ") +
-         now;
-}
-
 }  // namespace
 
 PresenterOutput::PresenterOutput(int out_fd, ColourDepth depth, const TerminalCharset& charset,
-                                 bool back_colour_erase, bool russian_notice,
-                                 const MonotonicClock& clock, TerminalModes& modes)
+                                 bool back_colour_erase, const MonotonicClock& clock,
+                                 TerminalModes& modes)
     : out_fd_(out_fd),
       charset_(charset),
       clock_(clock),
       modes_(modes),
       presenter_(depth, &charset, back_colour_erase),
-      prefix_(kEnterModes),
-      russian_notice_(russian_notice) {
+      prefix_(kEnterModes) {
   CheckSize();
 }
 
@@ -140,7 +131,9 @@ SystemStatus PresenterOutput::PresentNotice() {
   frame_ = prefix_;
   prefix_.clear();
   frame_ += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
-  frame_ += charset_.FromUtf8(SizeNotice(russian_notice_, terminal_columns_, terminal_rows_));
+  frame_ += charset_.FromUtf8("Увеличьте окно терминала до 80x25 (сейчас " +
+                              std::to_string(terminal_columns_) + "x" +
+                              std::to_string(terminal_rows_) + ")");
   if (exit_row_ == 0) {
     // The notice is the first thing drawn, modes and all: every end must
     // undo them, leaving the cursor on the line below the notice.

@@ -22,10 +22,8 @@ namespace terminal {
 class PresenterOutput : public ScreenOutput {
  public:
   // out_fd stays the caller's; charset, clock and modes must outlive this.
-  // The size notice is in Russian, or in English.
   PresenterOutput(int out_fd, ColourDepth depth, const TerminalCharset& charset,
-                  bool back_colour_erase, bool russian_notice, const MonotonicClock& clock,
-                  TerminalModes& modes);
+                  bool back_colour_erase, const MonotonicClock& clock, TerminalModes& modes);
 
   SystemStatus Show(const console::Screen& screen) override;
   SystemStatus Poll(const console::Screen& screen, std::int64_t now_ms) override;
@@ -54,7 +52,6 @@ class PresenterOutput : public ScreenOutput {
   TerminalPresenter presenter_;
   std::string frame_;
   std::string prefix_;  // mode bytes that go out with the next frame
-  bool russian_notice_;
   bool too_small_ = false;
   bool notice_shown_ = false;
   int terminal_rows_ = console::kRows;

@@ -46,8 +46,8 @@ TerminalBackend::TerminalBackend(const console::Screen& screen, int in_fd, int o
   // The text goes out through the teletype writer while a person types at a
   // terminal, and as pages when the input is not one.
   if (output_is_terminal_) {
-    output_ = std::make_unique<PresenterOutput>(out_fd, depth, charset, options.back_colour_erase,
-                                                options.russian_notice, clock_, modes_);
+    output_ = std::make_unique<PresenterOutput>(out_fd, depth, charset,
+                                                options.back_colour_erase, clock_, modes_);
   } else if (input_is_terminal_) {
     output_ = std::make_unique<TeletypeOutput>(out_fd, charset);
   } else {

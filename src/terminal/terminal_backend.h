@@ -66,10 +66,6 @@ struct TerminalOptions {
   // Wait sleeps until this clock has reached its end, so a clock that a test
   // moves must move meanwhile (or the test waits 0 ms only).
   const MonotonicClock* clock = nullptr;
-  // The language of the notice that stands in for the screen while the
-  // window is smaller than 80x25 (that of the program's messages): Russian,
-  // or English. The screens themselves are always Russian.
-  bool russian_notice = true;
 };
 
 // TERM=dumb and an empty or missing TERM: no control sequences.

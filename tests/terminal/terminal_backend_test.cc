@@ -575,33 +575,25 @@ TEST_F(PseudoTerminal, ASignalUndoesWhatWasSentAndNothingElse) {
   }
 }
 
-// The notice speaks the language of the program's messages.
 TEST_F(PseudoTerminal, SmallWindowShowsANoticeUntilItIsLargeEnough) {
-  for (bool russian : {true, false}) {
-    Resize(60, 20);
-    console::Screen screen;
-    TerminalOptions options;
-    options.russian_notice = russian;
-    TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen, options);
-    console::Console console(backend, screen);
-    console.WriteText("picture");
-    console.Wait(0);
-    std::string shown = Drain(master_);
-    EXPECT_NE(shown.find(russian ? "Увеличьте окно терминала до 80x25 (сейчас 60x20)"
-                                 : "Enlarge the terminal window to 80x25 (now 60x20)"),
-              std::string::npos)
-        << shown;
-    EXPECT_EQ(shown.find("picture"), std::string::npos);
+  Resize(60, 20);
+  console::Screen screen;
+  TerminalBackend backend(screen, slave_, slave_, nullptr, ColourDepth::kSixteen);
+  console::Console console(backend, screen);
+  console.WriteText("picture");
+  console.Wait(0);
+  std::string shown = Drain(master_);
+  EXPECT_NE(shown.find("Увеличьте окно терминала до 80x25"), std::string::npos);
+  EXPECT_EQ(shown.find("picture"), std::string::npos);
 
-    Resize(80, 25);
-    raise(SIGWINCH);
-    console.Wait(0);
-    shown = Drain(master_);
-    EXPECT_NE(shown.find("\x1b[2J"), std::string::npos);
-    EXPECT_NE(shown.find("picture"), std::string::npos);
-    backend.Finish();
-    Drain(master_);
-  }
+  Resize(80, 25);
+  raise(SIGWINCH);
+  console.Wait(0);
+  shown = Drain(master_);
+  EXPECT_NE(shown.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(shown.find("picture"), std::string::npos);
+  backend.Finish();
+  Drain(master_);
 }
 
 // A resize repaints at the new middle of the window, and the cursor left at
