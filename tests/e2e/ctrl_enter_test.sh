@@ -11,7 +11,7 @@ source "$(dirname "$0")/menu_keys.sh"
 
 start_spiral
 
-wait_highlighted function 1 30 || { fail "the function menu did not appear"; exit 1; }
+wait_highlighted function 1 90 || { fail "the function menu did not appear"; exit 1; }
 key Enter
 ctrl_enter_takes_all_defaults "CSI 13;5u" -H 1b 5b 31 33 3b 35 75
 reach_what_next || { fail "no what-next menu after the search"; exit 1; }

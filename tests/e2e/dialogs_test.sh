@@ -13,7 +13,7 @@ source "$(dirname "$0")/menu_keys.sh"
 start_spiral
 
 # The intro runs about twelve seconds before the menu opens.
-wait_highlighted function 1 30 || { fail "the function menu did not appear"; exit 1; }
+wait_highlighted function 1 90 || { fail "the function menu did not appear"; exit 1; }
 expect_highlight 1 "menu opened"
 move_to function 2 Down || fail "Down did not highlight function 2"
 expect_highlight 2 "after Down"
@@ -29,6 +29,6 @@ key Enter
 ctrl_enter_takes_all_defaults "Ctrl+J" C-j
 reach_what_next || { fail "no what-next menu after the search"; exit 1; }
 key Enter  # search again
-wait_highlighted function 1 10 || fail "the function menu did not come back"
+wait_highlighted function 1 30 || fail "the function menu did not come back"
 
 finish

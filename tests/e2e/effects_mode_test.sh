@@ -12,19 +12,20 @@ source "$(dirname "$0")/menu_keys.sh"
 start_spiral
 
 # The intro: flashes, three banners, then the function menu (about 13 s).
-wait_highlighted function 1 30 || { fail "the function menu did not appear"; exit 1; }
+wait_highlighted function 1 90 || { fail "the function menu did not appear"; exit 1; }
 key Enter
-wait_for "Левый:" 4 || { fail "function 1 was not taken"; exit 1; }
+wait_for "Левый:" 20 || { fail "function 1 was not taken"; exit 1; }
 wait_field_ready || { fail "the x1 dialog did not open"; exit 1; }
 key C-j
-wait_for "Данные:" 4 || { fail "no search screen after Ctrl+J"; exit 1; }
+wait_for "Данные:" 20 || { fail "no search screen after Ctrl+J"; exit 1; }
 
 # The search is over when the value under examination has passed 10 on x3.
-if ! wait_for_row 10 '║  10\.0000000000[0-9]{5}  ║' 30; then
+if ! wait_for_row 10 '║  10\.0000000000[0-9]{5}  ║' 60; then
   fail "the search did not finish"
   exit 1
 fi
-sleep 0.3
+# The panel's last figures: the count of iterations and the point.
+wait_for_row 20 '║ +141 +║' 20 && wait_for_row 14 'y = 3\.735451' 20
 expect_row 2 '║ +exp\(x1 \+ x2 \+ x3\) +║'
 expect_row 4 '║ +x1 \* x2\^2 \* x3\^3 +║'
 expect_row 6 'Поиск по x3:'
@@ -43,11 +44,11 @@ echo "effects_mode_test: search time on the panel: $(row 18 | grep -oE '[0-9]+h:
 reach_what_next || { fail "no what-next menu after the search"; exit 1; }
 move_to next 3 Up || fail "Up did not highlight the help item"
 key Enter
-wait_for "А теперь небольшой help:" 4 || { fail "the help did not appear"; exit 1; }
-wait_for "ния принимаются по умолчанию" 5 || fail "the help text is incomplete"
+wait_for "А теперь небольшой help:" 20 || { fail "the help did not appear"; exit 1; }
+wait_for "ния принимаются по умолчанию" 20 || fail "the help text is incomplete"
 # The help is drawn whole: a key ends it.
 key q
-wait_for "Что дальше?" 4 || { fail "the help did not end on a key"; exit 1; }
+wait_for "Что дальше?" 20 || { fail "the help did not end on a key"; exit 1; }
 screen_text | grep -qF "А теперь небольшой help:" && fail "the help is still on screen"
 wait_highlighted next 1 || fail "the what-next menu did not open again"
 move_to next 2 Down || fail "Down did not highlight the what-next menu's second item"

@@ -71,7 +71,7 @@ EOF
   t set-option -t "$name" window-size manual >/dev/null
   t pipe-pane -t "$name" "cat >$work/$name.out"
   t wait-for -S "go-$name"
-  for _ in $(seq 50); do
+  for _ in $(seq 1000); do
     [[ -s $work/$name.pid ]] && return 0
     sleep 0.02
   done
@@ -104,11 +104,13 @@ expect_end() {  # expect_end <case> <exit code> [stderr text]
     test "$(cat "$work/$name.pending")" = 0
   check "$name" "cursor shown" test "$(t display -p -t "$name" '#{cursor_flag}')" = 1
   check "$name" "no alternate screen" test "$(t display -p -t "$name" '#{alternate_on}')" = 0
-  sleep 0.2  # pipe-pane copies asynchronously
-  local last
-  last=$(tail -c +$(($(cat "$work/$name.mark" 2>/dev/null || echo 0) + 1)) "$work/$name.out")
+  # pipe-pane copies asynchronously.
   check "$name" "keyboard modes reset at the end (CSI <u, CSI >4m)" \
-    grep -qF $'\e[<u\e[>4m' <<<"$last"
+    wait_until 20 last_bytes_hold "$name" $'\e[<u\e[>4m'
+}
+# Whether the bytes the case's program wrote since its mark hold the text.
+last_bytes_hold() {  # <case> <text>
+  tail -c +$(($(cat "$work/$1.mark" 2>/dev/null || echo 0) + 1)) "$work/$1.out" | grep -qF -- "$2"
 }
 
 # True when every thread of the process but its main one blocks every signal
@@ -123,38 +125,21 @@ threads_block_signals() {
 }
 
 # --- Reaching the stages of the effects mode ------------------------------
-reach_menu() { wait_highlighted function 1 30; }
+reach_menu() { wait_highlighted function 1 90; }
 reach_dialog() {
   reach_menu || return 1
   key Enter
-  wait_for "Левый:" 5
+  wait_for "Левый:" 20
 }
 # Function 2 over x1 from -10^11 to 10^11, the other fields their defaults
 # (ENTER on an empty field): the x1 scan of 2*10^11 positions takes hours.
 reach_long_search() {
-  local box
   reach_menu || return 1
   move_to function 2 Down || return 1
   key Enter
-  wait_field_ready || return 1
-  type_slowly -100000000000
-  key Enter
-  sleep 0.3
-  type_slowly 100000000000
-  key Enter
-  for box in x2 x3; do
-    wait_for "Параметры для $box" 5 || return 1
-    sleep 1.2
-    key Enter
-    sleep 0.3
-    key Enter
-  done
-  wait_for "Погрешность" 5 || return 1
-  sleep 1.2
-  key Enter
-  sleep 0.3
-  key Enter
-  wait_for "Поиск по x1" 10
+  answer_dialogs "-100000000000 100000000000" "Enter Enter" "Enter Enter" "Enter Enter" ||
+    return 1
+  wait_for "Поиск по x1" 20
 }
 # The default search of function 1, the what-next menu, "quit": the chosen
 # item blinks for half a second, then the farewell's rings close in from the
@@ -163,21 +148,28 @@ reach_farewell() {
   reach_dialog || return 1
   wait_field_ready || return 1
   key C-j
-  wait_for "Данные:" 5 || return 1
+  wait_for "Данные:" 20 || return 1
   reach_what_next || return 1
   move_to next 2 Down || return 1
   key Enter
-  wait_gone "Что дальше?" 3
+  wait_gone "Что дальше?" 20
 }
 
 exit_code_of() { echo $((128 + $(kill -l "$1"))); }
+
+# Whether this many bytes have been typed at the case's terminal and not read.
+keys_typed() {  # <case> <count>
+  [[ $(perl -e "open(STDIN, '<', \$ARGV[0]) or die; $pending_input" \
+    "$(t display -p -t "$1" '#{pane_tty}')" 2>/dev/null) == "$2" ]]
+}
 
 # An effects-mode case: reach the stage, send the signal, check the end.
 effects_signal_case() {  # <stage> <signal>
   local stage=$1 sig=$2 name="effects-$1-$2"
   start "$name" "" "" || { check "$name" "started" false; return; }
   case $stage in
-    intro) sleep 3 ;;
+    # Its first banner (blocks sent as blanks on bright yellow, SGR 103).
+    intro) wait_for_sgr '103m' 20 || check "$name" "the intro draws" false ;;
     dialog) reach_dialog || check "$name" "the x1 dialog opened" false ;;
     search)
       reach_long_search || check "$name" "the long search started" false
@@ -199,10 +191,10 @@ plain_signal_case() {  # <stage> <signal>
   start "$name" "" "" nocool || { check "$name" "started" false; return; }
   wait_for "Ваш выбор..." 10 || check "$name" "the choice prompt" false
   key 2 Enter
-  wait_for "Начальное значение x1..." 3 || check "$name" "the first prompt" false
+  wait_for "Начальное значение x1..." 20 || check "$name" "the first prompt" false
   if [[ $stage == search ]]; then
     for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key -- "$answer" Enter; done
-    wait_for "Пожалуйста, подождите..." 3 || check "$name" "the search started" false
+    wait_for "Пожалуйста, подождите..." 20 || check "$name" "the search started" false
   fi
   sleep 0.4
   signal "$name" "$sig"
@@ -232,24 +224,23 @@ resize_case() {
     test "$(default_background_cells)" = 0
   t resize-window -t "$name" -x 60 -y 20
   check "$name" "a small window shows the notice" \
-    wait_for "Увеличьте окно терминала до 80x25 (сейчас 60x20)" 3
+    wait_for "Увеличьте окно терминала до 80x25 (сейчас 60x20)" 20
   sleep 0.5
   t resize-window -t "$name" -x 80 -y 25
-  sleep 0.2
-  check "$name" "the notice is gone at 80x25" \
-    bash -c "! tmux -L '$socket' capture-pane -p -t '$name' | grep -qF 'Увеличьте'"
+  # The frame that takes the notice away paints the whole picture.
+  check "$name" "the notice is gone at 80x25" wait_gone "Увеличьте" 20
   check "$name" "every cell painted again after the resize" \
     test "$(default_background_cells)" = 0
   check "$name" "the intro goes on to the menu" reach_menu
   screen_text >"$work/resize.menu"
   # The menu as a window that never changed size shows it.
-  for _ in $(seq 300); do
+  for _ in $(seq 900); do
     [[ -s $work/reference.menu ]] && break
     sleep 0.1
   done
   check "$name" "the menu screen is whole" cmp -s "$work/reference.menu" "$work/resize.menu"
   key Enter
-  check "$name" "the menu takes keys" wait_for "Левый:" 5
+  check "$name" "the menu takes keys" wait_for "Левый:" 20
   signal "$name" TERM
   expect_end "$name" 143
 }
@@ -274,7 +265,7 @@ reference_case() {
 hangup_end() {  # <case> <exit code> [stderr text]
   local name=$1 code=$2 message=${3:-}
   t kill-pane -t "$name"
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     [[ -s $work/$name.rc ]] && break
     sleep 0.05
   done
@@ -353,6 +344,13 @@ tty_flow() {  # <tty> off|on
     POSIX::tcflow(fileno($f), $ARGV[1] eq "off" ? POSIX::TCOOFF() : POSIX::TCOON()) or die "$!"' \
     "$1" "$2"
 }
+# Whether the process (its main thread) waits in write(2): 1 on x86-64, 64
+# on aarch64.
+writes_blocked() {
+  local call
+  read -r -a call <"/proc/$1/task/$1/syscall" 2>/dev/null || return 1
+  [[ ${call[0]} == 1 || ${call[0]} == 64 ]]
+}
 ended_within() {  # <pid> <seconds>: gone (or a zombie) in time
   local pid=$1 tries
   for ((tries = 0; tries < $2 * 20; tries++)); do
@@ -368,7 +366,7 @@ stalled_case() {  # <signal>
   tty=$(t display -p -t "$name" '#{pane_tty}')
   tty_flow "$tty" off
   key Down
-  sleep 0.5
+  check "$name" "the drawing blocks" wait_until 20 writes_blocked "$(cat "$work/$name.pid")"
   signal "$name" "$sig"
   # The pane's shell reports the signal on the stopped terminal and waits in
   # turn, so the program's end is seen by its process.
@@ -387,9 +385,9 @@ stalled_case() {  # <signal>
 typeahead_case() {  # <signal>
   local sig=$1 name="typeahead-$1"
   start "$name" "" "" || { check "$name" "started" false; return; }
-  sleep 1.5
+  wait_until 20 pane_raw || check "$name" "the intro runs" false
   key Up Up Enter
-  sleep 0.3
+  check "$name" "the keys arrived" wait_until 20 keys_typed "$name" 7
   signal "$name" "$sig"
   expect_end "$name" "$(exit_code_of "$sig")"
 }
@@ -404,7 +402,7 @@ nonblocking_case() {
   # After the pane's tmux client has run: it makes the descriptor blocking.
   late_prelude="perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK) or die \$!'" \
     start "$name" "" "" || { check "$name" "started" false; return; }
-  sleep 1
+  wait_until 20 pane_raw || check "$name" "the intro runs" false
   tty=$(t display -p -t "$name" '#{pane_tty}')
   tty_flow "$tty" off
   sleep 3
@@ -447,16 +445,16 @@ closed_in_search_case() {
   start "$name" "trap '' HUP" "" nocool || { check "$name" "started" false; return; }
   wait_for "Ваш выбор..." 10 || check "$name" "the choice prompt" false
   key 2 Enter
-  wait_for "Начальное значение x1..." 3 || check "$name" "the first prompt" false
+  wait_for "Начальное значение x1..." 20 || check "$name" "the first prompt" false
   for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key -- "$answer" Enter; done
-  wait_for "Пожалуйста, подождите..." 3 || check "$name" "the search started" false
+  wait_for "Пожалуйста, подождите..." 20 || check "$name" "the search started" false
   sleep 0.3
   hangup_end "$name" 1 "ввод закончился"
 }
 closed_in_intro_case() {
   local name=closed-in-intro
   start "$name" "trap '' HUP" "" || { check "$name" "started" false; return; }
-  sleep 1
+  wait_until 20 pane_raw || check "$name" "the intro runs" false
   hangup_end "$name" 1 "ввод закончился"
 }
 

@@ -59,7 +59,7 @@ t new-session -d -s "$session" -x 80 -y 25 \
 # The banners, each once its curtain has come down over the whole row.
 banner() {
   local number=$1 background=$2 text=$3 name=$4
-  wait_for_banner_row "$number" "$background" "$text" 30 ||
+  wait_for_banner_row "$number" "$background" "$text" 60 ||
     fail "$name: row $number is '$(drawn_row "$number")' with $(wrong_banner_colours "$number" "$background")"
 }
 banner 8 "$kBlue" "              ██████████  ████████  ████████   ████████      ███" Banner1
@@ -67,13 +67,13 @@ banner 9 "$kGreen" "                  ██████  █████       
 banner 7 "$kCyan" "        ТТТТТТТТТ                       ВВВВВ" Banner3
 
 # The function menu: the box opens, then function 1 is highlighted (181
-# cells 2 ms apart, then the sweep), so give it a moment.
-if ! wait_for_row_text 5 "╔══════════ Выберите функцию ══════════╗" 20; then
+# cells 2 ms apart, then the sweep), and the menu waits for a key.
+if ! wait_for_row_text 5 "╔══════════ Выберите функцию ══════════╗" 60 ||
+  ! wait_until 20 awaits_key; then
   fail "the function menu did not appear"
   screen_text >&2
   exit 1
 fi
-sleep 1.5
 
 expected=(
   ""

@@ -84,15 +84,15 @@ grep -qaP "$colour_codes" "$work/effects_no_color" || fail "NO_COLOR took the ef
 # --- spiral nocool | tee log ----------------------------------------------
 t new-session -d -s "$session" -x 80 -y 25 \
   "$spiral nocool | tee $work/tee.log; echo \$? >$rc_file; sleep 600"
-wait_for 'Ваш выбор...' 5 || fail "tee: the choice prompt does not show before an answer"
+wait_for 'Ваш выбор...' 20 || fail "tee: the choice prompt does not show before an answer"
 key 1
-wait_for 'Ваш выбор...1' 3 || fail "tee: the typed digit does not show before ENTER"
+wait_for 'Ваш выбор...1' 20 || fail "tee: the typed digit does not show before ENTER"
 key Enter
-wait_for 'Начальное значение x1...' 3 || fail "tee: the next prompt does not show"
+wait_for 'Начальное значение x1...' 20 || fail "tee: the next prompt does not show"
 for answer in -10 10 -10 10 -10 10 0.5 0.00001; do answer "$answer"; done
 wait_for 'x1_min = 0.999980309' 10 || fail "tee: no report"
 key x
-for _ in $(seq 50); do [[ -s $rc_file ]] && break; sleep 0.1; done
+for _ in $(seq 200); do [[ -s $rc_file ]] && break; sleep 0.1; done
 [[ $(cat "$rc_file" 2>/dev/null) == 0 ]] || fail "tee: exit code $(cat "$rc_file" 2>/dev/null)"
 grep -q $'\x1b' "$work/tee.log" && fail "tee: the log holds control sequences"
 diff <(grep -v 'время:' "$work/tee.log") "$work/pages" >&2 || fail "tee: the log is not the text pages"
@@ -103,14 +103,14 @@ t new-session -d -s "$session" -x 100 -y 30 "$spiral nocool; echo \$? >$rc_file;
 t set-option -t "$session" window-size manual >/dev/null
 # The choice prompt at column 3, row 17 of the screen: 10 columns and 2 rows
 # further in a 100x30 window.
-wait_for_row 19 '^ {12}Ваш выбор\.\.\.$' 5 || fail "100x30: the screen is not in the middle"
+wait_for_row 19 '^ {12}Ваш выбор\.\.\.$' 20 || fail "100x30: the screen is not in the middle"
 t resize-window -t "$session" -x 120 -y 40
-wait_for_row 24 '^ {22}Ваш выбор\.\.\.$' 5 || fail "120x40: the screen did not move to the middle"
+wait_for_row 24 '^ {22}Ваш выбор\.\.\.$' 20 || fail "120x40: the screen did not move to the middle"
 row 19 | grep -q 'Ваш выбор' && fail "120x40: the prompt is still at its old place"
 for answer in 1 -10 10 -10 10 -10 10 0.5 0.00001; do answer "$answer"; done
 wait_for 'x1_min = 0.999980309' 10 || fail "120x40: no report"
 key x
-for _ in $(seq 50); do [[ -s $rc_file ]] && break; sleep 0.1; done
+for _ in $(seq 200); do [[ -s $rc_file ]] && break; sleep 0.1; done
 last=$(screen_text | grep -n 'время:' | cut -d: -f1)
 cursor=$(t display -p -t "$session" '#{cursor_x},#{cursor_y}')
 # The report leaves its cursor on the row below its last line (row $last

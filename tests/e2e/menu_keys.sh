@@ -35,8 +35,10 @@ expect_highlight() {
 }
 
 # Waits until an item of a menu ("function": rows 7-9, 12-14, 17-19; "next":
-# rows 10, 12, 14) is highlighted all over: the repaint is done, and the menu
-# takes the next key (keys sent while it repaints are dropped).
+# rows 10, 12, 14) is highlighted all over and the menu waits for the next
+# key (keys sent while it repaints are dropped). The repaint draws 181 random
+# cells 3 ms apart before its final sweep: one row of 34 may be covered
+# before the draws end.
 wait_highlighted() {
   local menu=$1 item=$2 top bottom
   if [[ $menu == function ]]; then
@@ -44,47 +46,45 @@ wait_highlighted() {
   else
     top=$((8 + 2 * item)) bottom=$top
   fi
-  wait_for_colours "$top" "$bottom" 23 56 "$kYellow" "$kGreen" "${3:-10}" || return 1
-  # The repaint draws 181 random cells 3 ms apart before its final sweep;
-  # one row of 34 may be covered before the draws end.
-  [[ $menu == function ]] || sleep 0.6
+  wait_for_colours "$top" "$bottom" 23 56 "$kYellow" "$kGreen" "${3:-20}" && wait_until 20 awaits_key
 }
 
-# Sends a key to a menu that is ready for it (its highlight whole) and waits
-# until the item shows highlighted all over, ready for the next.
+# Sends a key to a menu that is ready for it and waits until the item shows
+# highlighted all over, ready for the next.
 move_to() {
   local menu=$1 item=$2
   shift 2
   key "$@"
-  wait_highlighted "$menu" "$item" 3
+  wait_highlighted "$menu" "$item"
 }
 
 # After the default search of function 1 (its final count of iterations on
-# the panel) and the three tones that follow it, which drop a key that
-# sounds during them: a key opens the what-next menu.
+# the panel) and the tones that follow it, which drop a key that sounds
+# during them: a key opens the what-next menu.
 reach_what_next() {
-  wait_for_row 20 '║ +141 +║' 30 || return 1
-  sleep 0.5
+  wait_for_row 20 '║ +141 +║' 60 && wait_until 20 awaits_key || return 1
   key Space
-  wait_for "Что дальше?" 5 && wait_highlighted next 1
+  wait_for "Что дальше?" 20 && wait_highlighted next 1
 }
 
-# Waits until the upper field of a parameter dialog shows its cursor glyph
-# (five of its seven shapes differ from the picture's full block and from a
-# blank): the box has opened and the field takes keys.
-wait_field_ready() { wait_for_row 13 '│ [∙♦■▒░]' "${1:-10}"; }
+# Waits until a field of a parameter dialog (the upper one unless row 17,
+# the lower one's, is given) shows its cursor glyph (five of its seven shapes
+# differ from the picture's full block and from a blank): the box has opened
+# and the field takes keys.
+wait_field_ready() { wait_for_row "${2:-13}" '│ [∙♦■▒░]' "${1:-20}"; }
 
-# Answers the parameter dialogs box after box, each once its field is ready:
-# an argument a box, its words typed into the fields one after another, each
-# followed by ENTER ("Enter" alone takes a field's default).
+# Answers the parameter dialogs box after box, each field once it is ready:
+# an argument a box, its words typed into its two fields, each followed by
+# ENTER ("Enter" alone takes a field's default).
 answer_dialogs() {
-  local answers answer
+  local answers answer row
   for answers in "$@"; do
-    wait_field_ready || return 1
+    row=13
     for answer in $answers; do
+      wait_field_ready 20 "$row" || return 1
       if [[ $answer != Enter ]]; then key -l -- "$answer"; fi
       key Enter
-      sleep 0.3
+      row=17
     done
   done
 }
@@ -97,13 +97,13 @@ ctrl_enter_takes_all_defaults() {
   shift
   wait_field_ready || { fail "$name: the x1 dialog did not open"; return 1; }
   key 1
-  wait_for "│ 1 " 3 || { fail "$name: the field did not take the 1"; return 1; }
+  wait_for "│ 1 " 20 || { fail "$name: the field did not take the 1"; return 1; }
   key "$@"
-  if ! wait_for "Данные:" 8; then
+  if ! wait_for "Данные:" 20; then
     fail "$name: no search screen after CTRL+ENTER"
     return 1
   fi
   # The curtain, then the data column column by column.
-  wait_for_row 9 'от +-10\.0' 8 || fail "$name: x1's left limit is not -10"
-  wait_for_row 10 'до +10\.0' 8 || fail "$name: x1's right limit is not 10"
+  wait_for_row 9 'от +-10\.0' 20 || fail "$name: x1's left limit is not -10"
+  wait_for_row 10 'до +10\.0' 20 || fail "$name: x1's right limit is not 10"
 }

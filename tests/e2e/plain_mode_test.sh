@@ -60,13 +60,13 @@ expect_cursor 15,17 "choice prompt"
 
 # A Cyrillic letter is echoed; the refused answer is erased and asked again.
 key "д"
-wait_for "Ваш выбор...д" 3 || fail "the typed letter is not echoed"
+wait_for "Ваш выбор...д" 20 || fail "the typed letter is not echoed"
 key Enter
 expect_cursor 15,17 "the choice asked again"
 expect_row 17 "  Ваш выбор..."
 # Backspace edits; an arrow key types nothing; 2 is replaced by 1.
 key 2 BSpace Left 1 " more" Enter
-wait_for "Начальное значение x1..." 3 || { fail "no parameter screen after 1"; exit 1; }
+wait_for "Начальное значение x1..." 20 || { fail "no parameter screen after 1"; exit 1; }
 expect_cursor 27,3 "first parameter"
 
 key "1..0" Enter  # two decimal points: asked again at column 27 of row 3
@@ -96,17 +96,18 @@ t kill-session -t "$session"
 # --- A single key interrupts the search ----------------------------------
 # Function 2 over x1 from -1e11 to 1e11 scans 2*10^11 positions a step of 1
 # apart: hours, so the key always comes during the search. It goes once, as
-# soon as the waiting line shows: the search flushes the keyboard when its
-# scan starts, right after the line is drawn and long before a key from
-# tmux can arrive.
+# soon as the search computes: it flushes the keyboard when its scan starts,
+# right after the waiting line is drawn, and a starved machine may hold it
+# between the two.
 start
 wait_for "Ваш выбор..." 10 || { fail "no choice screen (second run)"; exit 1; }
 key 2 Enter
-wait_for "Начальное значение x1..." 3 || { fail "no parameter screen (second run)"; exit 1; }
+wait_for "Начальное значение x1..." 20 || { fail "no parameter screen (second run)"; exit 1; }
 for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key -- "$answer" Enter; done
-wait_for "Пожалуйста, подождите..." 3 || fail "no waiting line"
+wait_for "Пожалуйста, подождите..." 20 || fail "no waiting line"
+wait_busy "$(program_pid)" 20 20 || fail "the search does not compute"
 key q
-wait_for "Процесс прерван!!!" 5 || { fail "the key did not interrupt the search"; exit 1; }
+wait_for "Процесс прерван!!!" 20 || { fail "the key did not interrupt the search"; exit 1; }
 expect_row 18 "Процесс прерван!!!q"
 [[ -s $rc_file ]] && fail "ended before ENTER"
 key "uit" Enter

@@ -133,7 +133,7 @@ run ''
 printf '2\n-3\n3\n-2\n2\n-1\n1\n0.4\n0.00001\n' >"$work/in"
 "$spiral" nocool <"$work/in" >"$work/out" 2>"$work/err" &
 pid=$!
-sleep 1
+wait_busy "$pid" 30 20 || fail "TERM: the search did not start"
 kill -TERM "$pid"
 wait "$pid"
 rc=$?

@@ -41,7 +41,7 @@ EOF
 
 t new-session -d -s "$session" -x 80 -y 25 "bash $work/pane.sh"
 t set-option -t "$session" window-size manual >/dev/null
-check "the choice prompt appears" wait_for "Ваш выбор" 5
+check "the choice prompt appears" wait_for "Ваш выбор" 20
 key 2
 check "the typed choice shows" wait_for "Ваш выбор...2" 20
 first_screen=$(screen_text)
@@ -68,7 +68,7 @@ check "the screen is painted again after resume" wait_until 20 screen_is "$first
 
 # A window below 80x25 shows the notice; back at 80x25, the screen.
 t resize-window -t "$session" -x 60 -y 20
-check "a small window shows the notice" wait_for "Увеличьте окно терминала до 80x25" 5
+check "a small window shows the notice" wait_for "Увеличьте окно терминала до 80x25" 20
 t resize-window -t "$session" -x 80 -y 25
 check "the screen comes back at 80x25" wait_until 20 screen_is "$first_screen"
 

@@ -106,6 +106,24 @@ screen_is() { [[ $(screen_text) == "$1" ]]; }
 # Whether the pane's terminal is in the program's raw mode (no line editing).
 pane_raw() { stty -a -F "$(t display -p -t "$session" '#{pane_tty}')" | grep -q -- '-icanon'; }
 
+# The pid of the program running in the session's pane.
+program_pid() { pgrep -x spiral -P "$(t display -p -t "$session" '#{pane_pid}')" | head -n 1; }
+
+# Whether the program (its main thread) waits for a key and for nothing else:
+# a poll of the keyboard without a deadline. An animation or a tone waits with
+# one (ppoll with a timeout), a search computes. No state on the screen tells
+# a menu ready for a key from one whose last animation runs on.
+awaits_key() {
+  local pid call
+  pid=$(program_pid)
+  [[ -n $pid ]] && read -r -a call <"/proc/$pid/task/$pid/syscall" 2>/dev/null || return 1
+  case ${call[0]} in
+    7) [[ ${call[3]} == 0xffffffff ]] ;;  # poll(fds, n, -1) on x86-64
+    271 | 73) [[ ${call[3]} == 0x0 ]] ;;  # ppoll(fds, n, NULL) on x86-64, aarch64
+    *) false ;;
+  esac
+}
+
 # Waits until the screen no longer shows the text.
 wait_gone() {
   local text=$1 timeout=$2 waited=0
