@@ -14,6 +14,11 @@
 // F_k with the function and the coordinate fixed at compile time, instantiated
 // once per pair, so a unit test of the bracket test, the walk or the candidate
 // tests checks what the scan itself runs.
+//
+// The objective is a template parameter: the program's is Objective
+// (Descent, compiled once in descent.cc); a test may instantiate
+// BasicDescent with one that counts its calls (the definitions are in
+// descent-inl.h), and its count then rests on no bookkeeping of the engine.
 #ifndef SPIRAL_ENGINE_DESCENT_H_
 #define SPIRAL_ENGINE_DESCENT_H_
 
@@ -21,6 +26,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/objective.h"
 #include "engine/real.h"
 #include "engine/scan.h"
 #include "engine/search_host.h"
@@ -28,9 +34,10 @@
 
 namespace engine {
 
-class Descent {
+template <ObjectiveFunction& kObjective>
+class BasicDescent {
  public:
-  explicit Descent(SearchContext& context) : context_(context) {}
+  explicit BasicDescent(SearchContext& context) : context_(context) {}
 
   // The forward difference quotient (F_k(t + h) - F_k(t)) / h, with t + h
   // formed in extended. Changes nothing in the state.
@@ -70,12 +77,16 @@ class Descent {
   // The scan loop of ScanCoordinate (see scan.h).
   RunOutcome Scan(Real start);
 
+  // ScanCoordinate (scan.h) on this objective: Scan, then the observer told
+  // of the run's end.
+  static RunOutcome ScanCoordinate(SearchContext& context, Real start);
+
   // Objective evaluations made so far by this Descent.
   std::uint64_t evaluations() const { return evaluations_; }
 
  private:
   // Calls op(f_k) with F_k of FunctionChoice and Coordinate, its operands
-  // frozen as the state stands (FrozenObjective, see descent.cc), and counts
+  // frozen as the state stands (FrozenObjective, see descent-inl.h), and counts
   // its evaluations. Every operation, public or within the scan, runs on
   // that one point source.
   template <typename Op>
@@ -131,6 +142,11 @@ class Descent {
   std::uint32_t steps_to_ask_ = 1;  // steps until ProgressDue is asked
   UnreportedStep unreported_;
 };
+
+extern template class BasicDescent<Objective>;
+
+// The program's descent.
+using Descent = BasicDescent<Objective>;
 
 }  // namespace engine
 

@@ -44,6 +44,10 @@ inline Extended Objective(int n, Extended x1, Extended x2, Extended x3, Extended
   return numerator / denominator;
 }
 
+// The objective's signature, as the descent takes it (descent.h).
+using ObjectiveFunction = Extended(int n, Extended x1, Extended x2, Extended x3,
+                                   Extended tolerance);
+
 }  // namespace engine
 
 #endif  // SPIRAL_ENGINE_OBJECTIVE_H_

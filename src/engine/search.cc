@@ -5,6 +5,11 @@
 namespace engine {
 
 SearchOutcome RunSearch(SearchContext& context, const std::function<void()>& prepared) {
+  return RunSearchWith(ScanCoordinate, context, prepared);
+}
+
+SearchOutcome RunSearchWith(CoordinateScan& scan, SearchContext& context,
+                            const std::function<void()>& prepared) {
   const ParameterTable& table = context.table;
   SearchState& state = context.state;
   state.x(2) = state.x(3) = Real::Constant(1);
@@ -16,7 +21,7 @@ SearchOutcome RunSearch(SearchContext& context, const std::function<void()>& pre
     state.Coordinate = static_cast<std::uint8_t>(k);
     state.x(k) = table.row(k).first;
     state.ScanLimit = table.row(k).second;
-    const RunOutcome outcome = ScanCoordinate(context, table.row(k).first);
+    const RunOutcome outcome = scan(context, table.row(k).first);
     if (outcome != RunOutcome::kCompleted) searched = {outcome, k};
   }
   if (context.observer) context.observer->SearchEnded(searched.outcome, state);

@@ -24,6 +24,12 @@ struct SearchOutcome {
 // searched keep the values their runs left.
 SearchOutcome RunSearch(SearchContext& context, const std::function<void()>& prepared = nullptr);
 
+// RunSearch with each run made by scan in place of ScanCoordinate: a test's
+// descent on an objective of its own (descent.h).
+using CoordinateScan = RunOutcome(SearchContext& context, Real start);
+SearchOutcome RunSearchWith(CoordinateScan& scan, SearchContext& context,
+                            const std::function<void()>& prepared = nullptr);
+
 }  // namespace engine
 
 #endif  // SPIRAL_ENGINE_SEARCH_H_

@@ -1,23 +1,82 @@
 // The engine never evaluates the objective at a point it has just evaluated,
-// but for the start of a walk from a scan position that is a real itself:
-// the engine is compiled here against a logging Objective (probe/engine/
-// objective.h), which counts every call and every call whose arguments, bit
-// for bit, repeat one of the last few.
+// but for the start of a walk from a scan position that is a real itself.
+// The descent is instantiated here on a logging objective, which counts
+// every call and every call whose arguments, bit for bit, repeat one of the
+// last few, so that the count does not rest on the engine's own bookkeeping.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_set>
 
+#include "engine/descent-inl.h"
 #include "engine/descent.h"
+#include "engine/objective.h"
 #include "engine/real.h"
-#include "engine/scan.h"
 #include "engine/search.h"
 #include "engine/search_host.h"
 #include "engine/search_observer.h"
 #include "engine/search_state.h"
-#include "evaluation_log.h"
 
 namespace engine {
 namespace {
+
+// How many evaluations there were, and how many had the arguments of one of
+// the few evaluations just before or of any earlier one.
+class EvaluationLog {
+ public:
+  // How far back a repeat counts as one "just before": a walk step makes
+  // four evaluations and a candidate test five.
+  static constexpr int kRecent = 8;
+
+  void Add(int n, Extended x1, Extended x2, Extended x3, Extended tolerance) {
+    std::string key(sizeof n, '\0');
+    std::memcpy(key.data(), &n, sizeof n);
+    for (Extended x : {x1, x2, x3, tolerance}) {
+      const ExtendedBits bits = BitsOf(x);
+      key.append(reinterpret_cast<const char*>(&bits.significand), sizeof bits.significand);
+      key.append(reinterpret_cast<const char*>(&bits.sign_exponent), sizeof bits.sign_exponent);
+    }
+    ++total;
+    for (const std::string& r : recent_) {
+      if (r == key) {
+        ++repeats_of_recent;
+        break;
+      }
+    }
+    recent_[next_++ % kRecent] = key;
+    if (!seen_.insert(key).second) ++repeats_of_any;
+  }
+
+  std::uint64_t total = 0;
+  std::uint64_t repeats_of_recent = 0;  // of one of the last kRecent
+  std::uint64_t repeats_of_any = 0;     // of any evaluation logged before
+
+ private:
+  std::array<std::string, kRecent> recent_{};
+  std::uint64_t next_ = 0;
+  std::unordered_set<std::string> seen_;
+};
+
+// Where LoggedObjective logs, while a Logged is alive.
+EvaluationLog* current_log = nullptr;
+
+// The program's objective, every call logged.
+Extended LoggedObjective(int n, Extended x1, Extended x2, Extended x3, Extended tolerance) {
+  if (current_log) current_log->Add(n, x1, x2, x3, tolerance);
+  return Objective(n, x1, x2, x3, tolerance);
+}
+
+using LoggedDescent = BasicDescent<LoggedObjective>;
+
+struct Logged {
+  EvaluationLog log;
+  Logged() { current_log = &log; }
+  ~Logged() { current_log = nullptr; }
+};
 
 class QuietHost : public SearchHost {
  public:
@@ -49,12 +108,6 @@ class BracketsAtReals : public SearchObserver {
   int count = 0;
 };
 
-struct Logged {
-  probe::EvaluationLog log;
-  Logged() { probe::CurrentLog() = &log; }
-  ~Logged() { probe::CurrentLog() = nullptr; }
-};
-
 TEST(EvaluationCountTest, NoSearchEvaluatesAPointItHasJustEvaluated) {
   struct Case {
     const char* what;
@@ -82,13 +135,14 @@ TEST(EvaluationCountTest, NoSearchEvaluatesAPointItHasJustEvaluated) {
     state.FunctionChoice = static_cast<std::uint8_t>(c.function);
     SearchContext context{table, state, host, false};
     Logged logged;
-    ASSERT_EQ(RunSearch(context).outcome, RunOutcome::kCompleted) << c.what;
-    const probe::EvaluationLog& log = logged.log;
+    ASSERT_EQ(RunSearchWith(LoggedDescent::ScanCoordinate, context).outcome, RunOutcome::kCompleted)
+        << c.what;
+    const EvaluationLog& log = logged.log;
     std::printf(
         "%s: %llu evaluations, %llu repeat one of the last %d, %llu an earlier one; %d "
         "brackets at reals\n",
         c.what, static_cast<unsigned long long>(log.total),
-        static_cast<unsigned long long>(log.repeats_of_recent), probe::EvaluationLog::kRecent,
+        static_cast<unsigned long long>(log.repeats_of_recent), EvaluationLog::kRecent,
         static_cast<unsigned long long>(log.repeats_of_any), at_reals.count);
     EXPECT_GT(log.total, 6000u) << c.what;  // two or more per scan position
     EXPECT_EQ(log.repeats_of_recent, static_cast<std::uint64_t>(at_reals.count)) << c.what;
@@ -110,10 +164,13 @@ TEST(EvaluationCountTest, WalkStandingStillEvaluatesItsPointOnce) {
   QuietHost host;
   SearchContext context{table, state, host, false};
   Logged logged;
-  ASSERT_EQ(Descent(context).RefineMinimum(R(999999.25L)), RunOutcome::kCompleted);
+  LoggedDescent descent(context);
+  ASSERT_EQ(descent.RefineMinimum(R(999999.25L)), RunOutcome::kCompleted);
   EXPECT_EQ(state.IterationCount, 342);
   EXPECT_EQ(logged.log.repeats_of_recent, 0u);
   EXPECT_EQ(logged.log.repeats_of_any, 0u);
+  // The count that the benchmark reports is the objective's own.
+  EXPECT_EQ(descent.evaluations(), logged.log.total);
 }
 
 }  // namespace
