@@ -17,6 +17,13 @@
 namespace engine {
 namespace descent_internal {
 
+// Real::From out of line, for the scan's bracket positions. Inlined into the
+// scan loop, its reading of the position's bits keeps the position in memory
+// through the loop instead of in a register (a 10-byte store and several
+// loads at every position: function 2's default search takes 34 us instead
+// of 21); a bracket is rare enough for a call.
+[[gnu::noinline]] inline std::optional<Real> RealFromOutOfLine(Extended x) { return Real::From(x); }
+
 // The value that a progress report carries for display: as its real, or
 // the extended value itself when no real can hold it (the display shows that
 // in its exponent form).
@@ -438,7 +445,7 @@ RunOutcome BasicDescent<kObjective>::ScanFrom(Fk& f_k, Extended a) {
         batch.Flush();
         context_.observer->BracketFound(a);
       }
-      std::optional<Real> v = Real::From(a);
+      std::optional<Real> v = descent_internal::RealFromOutOfLine(a);
       if (!v) return RunOutcome::kUnstorableValue;
       // The walk starts at a written as a real. When that is a itself, the
       // observed scan has F_k(a) for it; the plain one carries no value from
