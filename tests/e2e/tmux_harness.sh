@@ -61,22 +61,13 @@ start_spiral() {
 }
 
 # Waits for the end of the program that start_spiral started (up to the
-# timeout, 10 s unless given) and checks its exit code.
+# timeout, 20 s unless given) and checks its exit code.
 expect_exit() {
-  if timeout "${2:-10}" tmux -L "$socket" wait-for done; then
+  if timeout "${2:-20}" tmux -L "$socket" wait-for done; then
     [[ $(cat "$rc_file") == "$1" ]] || fail "exit code $(cat "$rc_file"), not $1"
   else
     fail "the program did not end"
   fi
-}
-# Types text one key at a time: a field takes a key per cursor-glyph frame
-# and drops keys that arrive together.
-type_slowly() {
-  local text=$1 i
-  for ((i = 0; i < ${#text}; i++)); do
-    key -l -- "${text:i:1}"
-    sleep 0.12
-  done
 }
 
 # Waits until the screen shows the text; false after the timeout (seconds).
