@@ -23,11 +23,14 @@ done
 
 # A build tree of its own, made as `make build` makes one (the program
 # alone, as after a fresh clone), so that the package and the install must
-# find every file they hold without the rest of the build having run.
+# find every file they hold without the rest of the build having run. It is
+# optimized less (-O1, a third less compile time, and still enough for the
+# fortified functions), which also shows that the figures do not depend on
+# the optimizer: the packaged program must print what the built one does.
 source_dir=$(realpath "$(dirname "$0")/../..")
 tree=$work/tree
 if ! { cmake -S "$source_dir" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPIRAL_TESTS=OFF \
-  -DSPIRAL_BENCH=OFF -DSPIRAL_WERROR=OFF &&
+  -DSPIRAL_BENCH=OFF -DSPIRAL_WERROR=OFF "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" &&
   cmake --build "$tree" -j 2 --target spiral; } >"$work/build.log" 2>&1; then
   tail -20 "$work/build.log" >&2
   echo "FAIL: the program alone did not build" >&2
