@@ -2,15 +2,17 @@
 # Every suite of `make test`, in the order that keeps the machine busy:
 #   1. Both trees are configured side by side.
 #   2. The program is built first (with the manual pages its package holds),
-#      while the sanitizer build starts at a lower priority.
+#      while the sanitizer build starts beside it.
 #   3. The whole-program tests start on it at once: they spend most of
-#      their time waiting on its own animations. Meanwhile the rest of the
-#      release build goes on at a lower priority still: both builds leave
-#      the whole-program tests their timing, and the sanitizer build, whose
-#      suite is the longer one (a test of about 20 s), ends first.
+#      their time waiting on its own animations, and the rest of the release
+#      build goes on meanwhile.
 #   4. Each tree's unit tests start as soon as it is built: the release
 #      build's with the fuzz tests, and the sanitizer build's.
 #   5. The audio test keeps time to a millisecond, so it runs last, alone.
+# Everything runs at the caller's priority. A lower one for the builds would
+# not help the tests (they wait for what they check, and a waking process
+# gets a core at once), but it would starve the builds behind any other job
+# that keeps the cores busy at the normal priority.
 # The suites' reports follow the build's output in that order. The exit code
 # is 0 when everything was built and passed.
 # Usage: run-tests.sh [jobs]
@@ -32,7 +34,7 @@ wait "$configured" || exit 1
 # The sanitizer build and its suite; the exit code goes to build/asan/code.
 rm -f "$asan/ctest.log" "$asan/code"
 {
-  nice -n 5 cmake --build --preset asan -j "$half" --target unit_tests &&
+  cmake --build --preset asan -j "$half" --target unit_tests &&
     ctest --preset asan -j "$jobs" >"$asan/ctest.log" 2>&1
   echo $? >"$asan/code"
 } &
@@ -52,7 +54,7 @@ e2e=$!
 # build/release/code.
 rm -f "$release/ctest.log" "$release/code"
 {
-  nice -n 15 cmake --build --preset release -j "$half" &&
+  cmake --build --preset release -j "$half" &&
     ctest --preset release -j "$jobs" -LE 'audio|e2e' >"$release/ctest.log" 2>&1
   echo $? >"$release/code"
 } &

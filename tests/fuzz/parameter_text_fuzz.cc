@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "dialogs/parameter_dialog.h"
 #include "engine/real.h"
@@ -28,6 +28,17 @@ void Fail(const char* what, const std::string& text) {
   std::abort();
 }
 
+// The texts that a field lets through: an optional minus, then digits with
+// an optional point and more digits, or nothing.
+bool IsFieldText(std::string_view text) {
+  const std::size_t digits = support::SkipSign(text, 0, "-");
+  if (digits == text.size()) return true;
+  std::size_t i = support::SkipDigits(text, digits);
+  if (i == digits) return false;
+  if (i < text.size() && text[i] == '.') i = support::SkipDigits(text, i + 1);
+  return i == text.size();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text;
   for (std::size_t i = 0; i < size; ++i) text += kAlphabet[data[i] % 12];
 
-  static const std::regex kPassing("(-?([0-9]+(\\.[0-9]*)?)?)");
-  const bool passes = std::regex_match(text, kPassing);
+  const bool passes = IsFieldText(text);
   if (dialogs::CheckNumberText(text) != passes) {
     Fail(passes ? "a well-formed text refused" : "an ill-formed text passed", text);
   }

@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -41,6 +40,13 @@ void Fail(const char* what, std::string_view text) {
   for (unsigned char c : text) std::fprintf(stderr, c >= 32 && c < 127 ? "%c" : "\\x%02x", c);
   std::fprintf(stderr, "\"\n");
   std::abort();
+}
+
+// A whole number's text: an optional sign, then digits.
+bool IsWholeNumberText(std::string_view text) {
+  const std::size_t digits = support::SkipSign(text, 0);
+  const std::size_t end = support::SkipDigits(text, digits);
+  return end > digits && end == text.size();
 }
 
 // What the plain prompts do with a number the reader accepted.
@@ -66,10 +72,9 @@ void CheckReal(std::string_view text) {
 }
 
 void CheckWhole(std::string_view text) {
-  static const std::regex kGrammar("[+-]?[0-9]+");
   const std::string copy(text);
   std::optional<long long> want;
-  if (std::regex_match(copy, kGrammar)) {
+  if (IsWholeNumberText(copy)) {
     std::size_t first = copy[0] == '+' || copy[0] == '-' ? 1 : 0;
     std::size_t digits = copy.find_first_not_of('0', first);
     // More than 10 significant digits is beyond int in any case.

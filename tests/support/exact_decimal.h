@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,12 +169,39 @@ inline StoredValue RoundDecimalToReal(bool negative, std::string_view digits, lo
   return negative ? -magnitude : magnitude;
 }
 
+// The grammars of the number texts are matched by hand: <regex> alone took
+// most of the build of each file that used it.
+
+// The position after the run of digits that starts at i.
+inline std::size_t SkipDigits(std::string_view text, std::size_t i) {
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i;
+}
+
+// The position after the sign at i (one of signs), or i when there is none.
+inline std::size_t SkipSign(std::string_view text, std::size_t i, std::string_view signs = "+-") {
+  return i < text.size() && signs.find(text[i]) != std::string_view::npos ? i + 1 : i;
+}
+
 // Whether a text is a number of the plain prompts' grammar: optional sign;
 // digits with an optional point, at least one digit; optional exponent (E or
 // e, optional sign, digits).
 inline bool IsPlainNumberText(std::string_view text) {
-  static const std::regex kGrammar("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
-  return std::regex_match(text.begin(), text.end(), kGrammar);
+  const std::size_t integer = SkipSign(text, 0);
+  std::size_t i = SkipDigits(text, integer);
+  bool digits = i > integer;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t fraction = i + 1;
+    i = SkipDigits(text, fraction);
+    digits = digits || i > fraction;
+  }
+  if (!digits) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    const std::size_t exponent = SkipSign(text, i + 1);
+    i = SkipDigits(text, exponent);
+    if (i == exponent) return false;
+  }
+  return i == text.size();
 }
 
 // The same for a text of the plain grammar: optional sign, digits with an
