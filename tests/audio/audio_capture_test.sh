@@ -95,7 +95,7 @@ for i in "${!broken[@]}"; do
     status=1
   fi
   # The tones take 1100 ms, and the program's end is checked inside the run
-  # (destruction within 5 ms). The run then waits for the speaker process,
+  # (destruction within 100 ms). The run then waits for the speaker process,
   # which lets an opening that never ends run to its 2 s bound from the
   # start (/dev/zero, the FIFO): about 2050 ms in all; the rest is margin.
   if [ "$elapsed_ms" -gt 3000 ]; then

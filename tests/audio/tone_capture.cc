@@ -266,6 +266,11 @@ bool EndsWithin(pid_t pid, std::chrono::milliseconds bound) {
 
 int PlaySilent() {
   constexpr double kScheduleMs = 1100.0;
+  // Neither the start nor the end may wait for the library's opening, which
+  // a broken set-up holds up to its bound of 2 s. The runs of the broken
+  // set-ups go side by side at one real-time priority, so that on two cores
+  // one waits behind the others' work: 11.2 ms seen for a construction.
+  constexpr double kAtOnceMs = 100.0;
   std::optional<terminal::Speaker> speaker;
   const Clock::time_point start = Clock::now();
   speaker.emplace();
@@ -278,12 +283,13 @@ int PlaySilent() {
   speaker.reset();
   const Clock::time_point destroyed = Clock::now();
 
-  Check(MsBetween(start, constructed) < 5.0, "construction", MsBetween(start, constructed), 0.0,
-        "ms");
+  Check(MsBetween(start, constructed) < kAtOnceMs, "construction", MsBetween(start, constructed),
+        0.0, "ms");
   Check(g_slowest_call_ms < 1.0, "slowest ToneOn or ToneOff", g_slowest_call_ms, 0.0, "ms");
   const double played_ms = MsBetween(constructed, played);
   Check(std::abs(played_ms - kScheduleMs) < 50.0, "tones and waits", played_ms, kScheduleMs, "ms");
-  Check(MsBetween(before, destroyed) < 5.0, "destruction", MsBetween(before, destroyed), 0.0, "ms");
+  Check(MsBetween(before, destroyed) < kAtOnceMs, "destruction", MsBetween(before, destroyed), 0.0,
+        "ms");
   const bool gone =
       speaker_process > 0 && EndsWithin(speaker_process, std::chrono::milliseconds(1000));
   Check(gone, "speaker process gone within 1 s (1 = yes)", gone ? 1.0 : 0.0, 1.0, "");

@@ -176,11 +176,15 @@ row_cells() {
 
 # The cells of columns first..last of a row whose colours differ from the
 # ink (or "-" for any) and background given as SGR numbers; nothing when all
-# are as given.
+# are as given. A blank shows no ink: the program may erase a run of blanks
+# (ECH), which leaves the terminal's default ink in them.
 wrong_colours() {
   local number=$1 first=$2 last=$3 ink=$4 background=$5
   row_cells "$number" | awk -v f="$first" -v l="$last" -v i="$ink" -v b="$background" '
-    $1 >= f && $1 <= l { seen++; if (($2 != i && i != "-") || $3 != b) print $1 ": " $2 "/" $3 }
+    $1 >= f && $1 <= l {
+      seen++
+      if (($2 != i && i != "-" && NF > 3) || $3 != b) print $1 ": " $2 "/" $3
+    }
     END { if (seen != l - f + 1) print "only " seen + 0 " cells" }' | head -3
 }
 
