@@ -104,13 +104,20 @@ class Collector : public benchmark::ConsoleReporter {
       if (!fastest_.count(name) || t < fastest_[name]) fastest_[name] = t;
     }
   }
+  // Only the functions whose three benchmarks ran: a filter or a listing
+  // runs fewer.
   void Summary() const {
     for (const char* f : {"function_1", "function_2", "function_3"}) {
       const std::string suffix = std::string("/") + f;
-      const double bare = fastest_.at("BM_Bare" + suffix);
+      const auto bare = fastest_.find("BM_Bare" + suffix);
+      const auto recorded = fastest_.find("BM_Recorded" + suffix);
+      const auto written = fastest_.find("BM_Written" + suffix);
+      if (bare == fastest_.end() || recorded == fastest_.end() || written == fastest_.end()) {
+        continue;
+      }
       std::printf(
           "%s: recorded / bare = %.3f, recorded and written / bare = %.3f (fastest CPU times)\n", f,
-          fastest_.at("BM_Recorded" + suffix) / bare, fastest_.at("BM_Written" + suffix) / bare);
+          recorded->second / bare->second, written->second / bare->second);
     }
   }
 
