@@ -267,12 +267,6 @@ void TerminalModes::Enter() {
   g_state.has_termios = input_is_terminal_ && ::tcgetattr(in_fd_, &g_state.saved) == 0;
   // Nothing to undo on the terminal until the caller's first frame.
   SetSignalLeaveBytes("");
-  try {
-    Reenter();
-  } catch (const SetupFailed&) {
-    Leave("");  // writes nothing
-    throw;
-  }
   stack_t stack{};
   stack.ss_sp = g_handler_stack;
   stack.ss_size = sizeof g_handler_stack;
@@ -292,6 +286,14 @@ void TerminalModes::Enter() {
                                                        : OnFatal;
     Install(signal_number, handler);
     g_state.installed[i] = true;
+  }
+  // Raw only once the handlers are in place, so that no signal can end the
+  // program between the two with the terminal left raw.
+  try {
+    Reenter();
+  } catch (const SetupFailed&) {
+    Leave("");  // writes nothing
+    throw;
   }
 }
 
