@@ -17,19 +17,12 @@ failures=0
 # The processor time a process has used (user and system), in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
-# Deadlines on the wall clock, in microseconds: a wait keeps real time
-# however slowly its polls run on a loaded machine, so that one that fails
-# says so itself, long before ctest's timeout of the whole script.
-deadline_after() { echo $((${EPOCHREALTIME//[.,]/} + $1 * 1000000)); }  # <seconds>
-before() { ((${EPOCHREALTIME//[.,]/} < $1)); }                        # <deadline>
-
 # Waits until the process has used this many more ticks of processor time
 # than when called: it computes then, past the steps that its output shows
 # (a starved machine may take long to give them); false after the timeout
 # (seconds) or when it has ended.
 wait_busy() {  # <pid> <ticks> <timeout>
-  local start now end
-  end=$(deadline_after "$3")
+  local start waited=0 now
   start=$(cpu_ticks "$1") || return 1
   [[ -n $start ]] || return 1
   while :; do
@@ -37,7 +30,8 @@ wait_busy() {  # <pid> <ticks> <timeout>
     [[ -n $now ]] || return 1
     ((now - start >= $2)) && return 0
     sleep 0.1
-    before "$end" || return 1
+    waited=$((waited + 1))
+    ((waited <= $3 * 10)) || return 1
   done
 }
 fail() {

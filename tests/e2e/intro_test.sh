@@ -15,11 +15,11 @@ fail() {
 # Waits until a row holds the text (a fixed string); false after the timeout
 # (seconds).
 wait_for_row_text() {
-  local number=$1 text=$2 timeout=$3 end
-  end=$(deadline_after "$timeout")
+  local number=$1 text=$2 timeout=$3 waited=0
   while [[ $(row "$number") != *"$text"* ]]; do
     sleep 0.1
-    before "$end" || return 1
+    waited=$((waited + 1))
+    if ((waited > timeout * 10)); then return 1; fi
   done
 }
 
@@ -41,11 +41,11 @@ wrong_banner_colours() {
 # early flash may colour the row before its banner comes); false after the
 # timeout.
 wait_for_banner_row() {
-  local number=$1 background=$2 text=$3 timeout=$4 end
-  end=$(deadline_after "$timeout")
+  local number=$1 background=$2 text=$3 timeout=$4 waited=0
   until [[ $(drawn_row "$number") == "$text" && -z $(wrong_banner_colours "$number" "$background") ]]; do
     sleep 0.1
-    before "$end" || return 1
+    waited=$((waited + 1))
+    if ((waited > timeout * 10)); then return 1; fi
   done
 }
 

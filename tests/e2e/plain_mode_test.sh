@@ -18,11 +18,11 @@ cursor() {
 
 # Waits until the cursor stands at column,row.
 wait_cursor() {
-  local want=$1 end
-  end=$(deadline_after 10)
+  local want=$1 waited=0
   while [[ $(cursor) != "$want" ]]; do
     sleep 0.1
-    before "$end" || return 1
+    waited=$((waited + 1))
+    if ((waited > 30)); then return 1; fi
   done
 }
 

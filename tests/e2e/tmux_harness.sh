@@ -72,22 +72,22 @@ expect_exit() {
 
 # Waits until the screen shows the text; false after the timeout (seconds).
 wait_for() {
-  local text=$1 timeout=$2 end
-  end=$(deadline_after "$timeout")
+  local text=$1 timeout=$2 waited=0
   while ! screen_text | grep -qF -- "$text"; do
     sleep 0.1
-    before "$end" || return 1
+    waited=$((waited + 1))
+    if ((waited > timeout * 10)); then return 1; fi
   done
 }
 
 # Runs the command until it succeeds; false after the timeout (seconds).
 wait_until() {
-  local timeout=$1 end
-  end=$(deadline_after "$timeout")
+  local timeout=$1 waited=0
   shift
   until "$@"; do
     sleep 0.1
-    before "$end" || return 1
+    waited=$((waited + 1))
+    ((waited <= timeout * 10)) || return 1
   done
 }
 
@@ -117,32 +117,32 @@ awaits_key() {
 
 # Waits until the screen no longer shows the text.
 wait_gone() {
-  local text=$1 timeout=$2 end
-  end=$(deadline_after "$timeout")
+  local text=$1 timeout=$2 waited=0
   while screen_text | grep -qF -- "$text"; do
     sleep 0.05
-    before "$end" || return 1
+    waited=$((waited + 1))
+    ((waited <= timeout * 20)) || return 1
   done
 }
 
 # Waits until the screen's colour codes (tmux's own, as capture-pane -e
 # writes them) include the extended regular expression.
 wait_for_sgr() {
-  local pattern=$1 timeout=$2 end
-  end=$(deadline_after "$timeout")
+  local pattern=$1 timeout=$2 waited=0
   until t capture-pane -p -e -t "$session" | grep -qE -- "$pattern"; do
     sleep 0.1
-    before "$end" || return 1
+    waited=$((waited + 1))
+    ((waited <= timeout * 10)) || return 1
   done
 }
 
 # Waits until a row matches the extended regular expression.
 wait_for_row() {
-  local number=$1 pattern=$2 timeout=$3 end
-  end=$(deadline_after "$timeout")
+  local number=$1 pattern=$2 timeout=$3 waited=0
   while ! row "$number" | grep -qE -- "$pattern"; do
     sleep 0.1
-    before "$end" || return 1
+    waited=$((waited + 1))
+    if ((waited > timeout * 10)); then return 1; fi
   done
 }
 
@@ -198,15 +198,15 @@ expect_colours() {
 # (an animation such as a menu highlight is then over); false after the
 # timeout (seconds).
 wait_for_colours() {
-  local first=$1 last=$2 left=$3 right=$4 ink=$5 background=$6 timeout=$7 number end
-  end=$(deadline_after "$timeout")
+  local first=$1 last=$2 left=$3 right=$4 ink=$5 background=$6 timeout=$7 waited=0 number
   while :; do
     for ((number = first; number <= last; number++)); do
       [[ -z $(wrong_colours "$number" "$left" "$right" "$ink" "$background") ]] || break
     done
     ((number > last)) && return 0
     sleep 0.1
-    before "$end" || return 1
+    waited=$((waited + 1))
+    if ((waited > timeout * 10)); then return 1; fi
   done
 }
 
