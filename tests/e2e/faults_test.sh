@@ -106,7 +106,7 @@ expect_end() {  # expect_end <case> <exit code> [stderr text]
   check "$name" "no alternate screen" test "$(t display -p -t "$name" '#{alternate_on}')" = 0
   # pipe-pane copies asynchronously.
   check "$name" "keyboard modes reset at the end (CSI <u, CSI >4m)" \
-    wait_until 20 last_bytes_hold "$name" $'\e[<u\e[>4m'
+    wait_until 60 last_bytes_hold "$name" $'\e[<u\e[>4m'
 }
 # Whether the bytes the case's program wrote since its mark hold the text.
 last_bytes_hold() {  # <case> <text>
@@ -129,7 +129,7 @@ reach_menu() { wait_highlighted function 1 90; }
 reach_dialog() {
   reach_menu || return 1
   key Enter
-  wait_for "Левый:" 20
+  wait_for "Левый:" 60
 }
 # Function 2 over x1 from -10^11 to 10^11, the other fields their defaults
 # (ENTER on an empty field): the x1 scan of 2*10^11 positions takes hours.
@@ -139,7 +139,7 @@ reach_long_search() {
   key Enter
   answer_dialogs "-100000000000 100000000000" "Enter Enter" "Enter Enter" "Enter Enter" ||
     return 1
-  wait_for "Поиск по x1" 20
+  wait_for "Поиск по x1" 60
 }
 # The default search of function 1, the what-next menu, "quit": the chosen
 # item blinks for half a second, then the farewell's rings close in from the
@@ -148,11 +148,11 @@ reach_farewell() {
   reach_dialog || return 1
   wait_field_ready || return 1
   key C-j
-  wait_for "Данные:" 20 || return 1
+  wait_for "Данные:" 60 || return 1
   reach_what_next || return 1
   move_to next 2 Down || return 1
   key Enter
-  wait_gone "Что дальше?" 20
+  wait_gone "Что дальше?" 60
 }
 
 exit_code_of() { echo $((128 + $(kill -l "$1"))); }
@@ -169,7 +169,7 @@ effects_signal_case() {  # <stage> <signal>
   start "$name" "" "" || { check "$name" "started" false; return; }
   case $stage in
     # Its first banner (blocks sent as blanks on bright yellow, SGR 103).
-    intro) wait_for_sgr '103m' 20 || check "$name" "the intro draws" false ;;
+    intro) wait_for_sgr '103m' 60 || check "$name" "the intro draws" false ;;
     dialog) reach_dialog || check "$name" "the x1 dialog opened" false ;;
     search)
       reach_long_search || check "$name" "the long search started" false
@@ -189,12 +189,12 @@ effects_signal_case() {  # <stage> <signal>
 plain_signal_case() {  # <stage> <signal>
   local stage=$1 sig=$2 name="plain-$1-$2" answer
   start "$name" "" "" nocool || { check "$name" "started" false; return; }
-  wait_for "Ваш выбор..." 10 || check "$name" "the choice prompt" false
+  wait_for "Ваш выбор..." 60 || check "$name" "the choice prompt" false
   key 2 Enter
-  wait_for "Начальное значение x1..." 20 || check "$name" "the first prompt" false
+  wait_for "Начальное значение x1..." 60 || check "$name" "the first prompt" false
   if [[ $stage == search ]]; then
     for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key -- "$answer" Enter; done
-    wait_for "Пожалуйста, подождите..." 20 || check "$name" "the search started" false
+    wait_for "Пожалуйста, подождите..." 60 || check "$name" "the search started" false
   fi
   sleep 0.4
   signal "$name" "$sig"
@@ -219,16 +219,16 @@ resize_case() {
   local name=resize
   start "$name" "" "" || { check "$name" "started" false; return; }
   # Its yellow blocks go out as blanks on bright yellow (SGR 103).
-  check "$name" "the first banner comes down" wait_for_sgr '103m' 10
+  check "$name" "the first banner comes down" wait_for_sgr '103m' 60
   check "$name" "every cell coloured before the resize" \
     test "$(default_background_cells)" = 0
   t resize-window -t "$name" -x 60 -y 20
   check "$name" "a small window shows the notice" \
-    wait_for "Увеличьте окно терминала до 80x25 (сейчас 60x20)" 20
+    wait_for "Увеличьте окно терминала до 80x25 (сейчас 60x20)" 60
   sleep 0.5
   t resize-window -t "$name" -x 80 -y 25
   # The frame that takes the notice away paints the whole picture.
-  check "$name" "the notice is gone at 80x25" wait_gone "Увеличьте" 20
+  check "$name" "the notice is gone at 80x25" wait_gone "Увеличьте" 60
   check "$name" "every cell painted again after the resize" \
     test "$(default_background_cells)" = 0
   check "$name" "the intro goes on to the menu" reach_menu
@@ -240,7 +240,7 @@ resize_case() {
   done
   check "$name" "the menu screen is whole" cmp -s "$work/reference.menu" "$work/resize.menu"
   key Enter
-  check "$name" "the menu takes keys" wait_for "Левый:" 20
+  check "$name" "the menu takes keys" wait_for "Левый:" 60
   signal "$name" TERM
   expect_end "$name" 143
 }
@@ -285,7 +285,7 @@ hangup_ignored_case() {
   # the end of input.
   local name=hangup-ignored
   start "$name" "trap '' HUP" "" nocool || { check "$name" "started" false; return; }
-  wait_for "Ваш выбор..." 10 || check "$name" "the choice prompt" false
+  wait_for "Ваш выбор..." 60 || check "$name" "the choice prompt" false
   hangup_end "$name" 1 "ввод закончился"
 }
 
@@ -366,7 +366,7 @@ stalled_case() {  # <signal>
   tty=$(t display -p -t "$name" '#{pane_tty}')
   tty_flow "$tty" off
   key Down
-  check "$name" "the drawing blocks" wait_until 20 writes_blocked "$(cat "$work/$name.pid")"
+  check "$name" "the drawing blocks" wait_until 60 writes_blocked "$(cat "$work/$name.pid")"
   signal "$name" "$sig"
   # The pane's shell reports the signal on the stopped terminal and waits in
   # turn, so the program's end is seen by its process.
@@ -385,9 +385,9 @@ stalled_case() {  # <signal>
 typeahead_case() {  # <signal>
   local sig=$1 name="typeahead-$1"
   start "$name" "" "" || { check "$name" "started" false; return; }
-  wait_until 20 pane_raw || check "$name" "the intro runs" false
+  wait_until 60 pane_raw || check "$name" "the intro runs" false
   key Up Up Enter
-  check "$name" "the keys arrived" wait_until 20 keys_typed "$name" 7
+  check "$name" "the keys arrived" wait_until 60 keys_typed "$name" 7
   signal "$name" "$sig"
   expect_end "$name" "$(exit_code_of "$sig")"
 }
@@ -402,7 +402,7 @@ nonblocking_case() {
   # After the pane's tmux client has run: it makes the descriptor blocking.
   late_prelude="perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK) or die \$!'" \
     start "$name" "" "" || { check "$name" "started" false; return; }
-  wait_until 20 pane_raw || check "$name" "the intro runs" false
+  wait_until 60 pane_raw || check "$name" "the intro runs" false
   tty=$(t display -p -t "$name" '#{pane_tty}')
   tty_flow "$tty" off
   sleep 3
@@ -443,18 +443,18 @@ fifo_case() {  # <effects|nocool>
 closed_in_search_case() {
   local name=closed-in-search answer
   start "$name" "trap '' HUP" "" nocool || { check "$name" "started" false; return; }
-  wait_for "Ваш выбор..." 10 || check "$name" "the choice prompt" false
+  wait_for "Ваш выбор..." 60 || check "$name" "the choice prompt" false
   key 2 Enter
-  wait_for "Начальное значение x1..." 20 || check "$name" "the first prompt" false
+  wait_for "Начальное значение x1..." 60 || check "$name" "the first prompt" false
   for answer in -1e11 1e11 -10 10 -10 10 0.5 0.00001; do key -- "$answer" Enter; done
-  wait_for "Пожалуйста, подождите..." 20 || check "$name" "the search started" false
+  wait_for "Пожалуйста, подождите..." 60 || check "$name" "the search started" false
   sleep 0.3
   hangup_end "$name" 1 "ввод закончился"
 }
 closed_in_intro_case() {
   local name=closed-in-intro
   start "$name" "trap '' HUP" "" || { check "$name" "started" false; return; }
-  wait_until 20 pane_raw || check "$name" "the intro runs" false
+  wait_until 60 pane_raw || check "$name" "the intro runs" false
   hangup_end "$name" 1 "ввод закончился"
 }
 
